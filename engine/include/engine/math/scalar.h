@@ -1,0 +1,44 @@
+#pragma once
+// Scalar helpers shared by the vector types and game code.
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::math {
+
+inline constexpr float kPi = 3.14159265358979323846f;
+inline constexpr float kDegToRad = kPi / 180.0f;
+inline constexpr float kRadToDeg = 180.0f / kPi;
+/// A vector of this length or less normalises to zero.
+inline constexpr float kNormalizeEpsilon = 0.00001f;
+
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+/// a + (b - a) * clamp01(t).
+inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+/// Where `v` lies between `a` and `b`, clamped to 0..1; 0 when a == b.
+inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
+inline float MoveTowards(float current, float target, float maxDelta) {
+  if (std::fabs(target - current) <= maxDelta) return target;
+  return current + (target > current ? maxDelta : -maxDelta);
+}
+/// `t` wrapped into 0..length.
+inline float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+inline float PingPong(float t, float length) {
+  t = Repeat(t, length * 2.0f);
+  return length - std::fabs(t - length);
+}
+/// Shortest signed difference between two angles in degrees.
+inline float DeltaAngle(float current, float target) {
+  float delta = Repeat(target - current, 360.0f);
+  if (delta > 180.0f) delta -= 360.0f;
+  return delta;
+}
+inline bool Approximately(float a, float b) {
+  return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f * 8.0f);
+}
+inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+
+}  // namespace engine::math

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what Rope Bowl needs (Debian packages), configures and builds it.
+#   scripts/setup.sh          build build/ropebowl (release with debug info)
+#   scripts/setup.sh --test   also build the sanitizer build and run every test in both builds
+# Safe to run again: it installs only what is missing and rebuilds only what changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libbullet-dev libsqlite3-dev nlohmann-json3-dev libicu-dev
+  libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl1
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  fi
+  cmake --build "$dir" -j "$jobs"
+}
+
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [ "${1:-}" = "--test" ]; then
+  build build-asan -DCMAKE_BUILD_TYPE=Debug -DROPEBOWL_SANITIZE=ON -DROPEBOWL_BENCH=OFF
+  echo "setup: tests (normal build)"
+  ctest --test-dir build --output-on-failure -j "$jobs"
+  echo "setup: tests (address and undefined-behaviour sanitizers)"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+fi
