@@ -1,0 +1,87 @@
+#pragma once
+// Behaviour attached to a node. The scene calls the virtual members below; override what you need.
+
+#include <string>
+
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class Collider;
+class Input;
+class Node;
+class Runtime;
+class Scene;
+class Time;
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  Node& GetNode() const { return *node_; }
+  Scene& GetScene() const;
+  Runtime& GetRuntime() const;
+  const Time& GetTime() const;
+  Input& GetInput() const;
+
+  bool IsEnabled() const { return enabled_; }
+  /// Enabling calls `OnEnable` (and later `OnStart`) when the node is active; disabling calls `OnDisable`.
+  void SetEnabled(bool enabled);
+  /// Enabled, and its node active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+  bool IsCreated() const { return created_; }
+  bool IsStarted() const { return started_; }
+
+  /// Runs the routine's first step now. Refused (empty handle, warning) while the node is inactive.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Calls from the scene, in the order they are first made.
+  /// Once, when the scene is built, the component added to an active node, or its node first goes active.
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  /// Once, in the start phase of the first frame in which the component is active and enabled.
+  virtual void OnStart() {}
+  virtual void OnFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnLateFrame() {}
+  /// A trigger pair began or ended touching; `other` is the collider of the other node.
+  virtual void OnTriggerBegin(Collider& other) { (void)other; }
+  virtual void OnTriggerEnd(Collider& other) { (void)other; }
+  /// A solid contact began or ended.
+  virtual void OnContactBegin(Collider& other) { (void)other; }
+  virtual void OnContactEnd(Collider& other) { (void)other; }
+  /// The pointer went down or up on the node's own collider.
+  virtual void OnPointerDown() {}
+  virtual void OnPointerUp() {}
+  virtual void OnFocusChanged(bool focused) { (void)focused; }
+  virtual void OnQuit() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class Node;
+  friend class Scene;
+  Node* node_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;  // `OnEnable` was the last of enable/disable to be called
+  bool destroyPending_ = false;
+};
+
+}  // namespace engine
+
+#include "engine/core/node.h"
+
+template <class T>
+T* engine::Component::GetComponent() const {
+  return node_->GetComponent<T>();
+}

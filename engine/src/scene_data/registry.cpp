@@ -1,0 +1,90 @@
+#include "engine/scene_data/registry.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace engine {
+
+SceneDataError::SceneDataError(std::string file, std::string pointer, std::string expected)
+    : std::runtime_error(file + ": " + (pointer.empty() ? std::string("/") : pointer) + ": expected " + expected),
+      file_(std::move(file)),
+      pointer_(std::move(pointer)),
+      expected_(std::move(expected)) {}
+
+void FieldCodec<Color>::Read(const nlohmann::json& j, Color& out, LoadContext& ctx) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    auto hex = [&](size_t at) -> float {
+      return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+    };
+    const bool shapeOk = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                         std::all_of(s.begin() + 1, s.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+    if (!shapeOk) ctx.Fail("a colour as \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)]");
+    out = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+    return;
+  }
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.Fail("a colour as \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)]");
+  float v[4] = {0, 0, 0, 1};
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) ctx.Fail("a number", "/" + std::to_string(i));
+    v[i] = j[i].get<float>();
+  }
+  out = {v[0], v[1], v[2], v[3]};
+}
+
+const FieldInfo* ComponentType::FindField(std::string_view field) const {
+  for (const auto& f : fields) {
+    if (f.name == field) return &f;
+  }
+  return nullptr;
+}
+
+const OperationInfo* ComponentType::FindOperation(std::string_view op) const {
+  for (const auto& o : operations) {
+    if (o.name == op) return &o;
+  }
+  return nullptr;
+}
+
+ComponentRegistry& ComponentRegistry::Global() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+ComponentType& ComponentRegistry::Add(const std::string& name, std::type_index type) {
+  if (auto it = byName_.find(name); it != byName_.end()) {
+    ComponentType& existing = *it->second;
+    byType_.erase(existing.type);
+    existing = ComponentType{};
+    existing.name = name;
+    existing.type = type;
+    byType_[type] = &existing;
+    return existing;
+  }
+  auto t = std::make_unique<ComponentType>();
+  t->name = name;
+  t->type = type;
+  byName_[name] = t.get();
+  byType_[type] = t.get();
+  types_.push_back(std::move(t));
+  return *types_.back();
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) const {
+  auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const ComponentType* ComponentRegistry::TypeOf(const Component& component) const {
+  auto it = byType_.find(typeid(component));
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ComponentRegistry::Names() const {
+  std::vector<std::string> out;
+  for (const auto& t : types_) out.push_back(t->name);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace engine
