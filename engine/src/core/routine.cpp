@@ -114,6 +114,10 @@ void RoutineRunner::Clear() {
   Collect();
 }
 
+// Scaled time is summed from float frame times in double precision; a microsecond of slack keeps
+// a 0.3 s wait at 0.1 s frames to three frames, as a float clock would count it.
+constexpr double kWaitTolerance = 1e-6;
+
 void RoutineRunner::ResumeDue() {
   const int frame = time_.FrameCount();
   const double now = time_.TimeSinceStart();
@@ -124,7 +128,7 @@ void RoutineRunner::ResumeDue() {
     RoutineEntry& e = *entries_[i];
     if (e.dead || e.waitFrame >= frame) continue;
     const bool due = e.wait == RoutineEntry::Wait::NextFrame ||
-                     (e.wait == RoutineEntry::Wait::Seconds && now >= e.waitUntil - 1e-9);
+                     (e.wait == RoutineEntry::Wait::Seconds && now >= e.waitUntil - kWaitTolerance);
     if (due) Step(e);
   }
   --depth_;

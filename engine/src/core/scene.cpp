@@ -196,7 +196,8 @@ void Scene::ForEachLive(F&& f) {
   const size_t count = components_.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
-    if (!c || !c->started_ || !c->enabled_ || c->destroyPending_ || !c->node_->IsActiveInHierarchy()) continue;
+    // A component whose destruction is pending keeps its calls until the frame ends.
+    if (!c || !c->started_ || !c->enabled_ || !c->node_->IsActiveInHierarchy()) continue;
     f(*c);
   }
   --iterating_;

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/runtime.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::string> gCalls;
+
+class Recorder : public Component {
+ public:
+  explicit Recorder(std::string name) : name_(std::move(name)) {}
+  void OnCreate() override { Add("create"); }
+  void OnEnable() override { Add("enable"); }
+  void OnDisable() override { Add("disable"); }
+  void OnStart() override { Add("start"); }
+  void OnPhysicsStep() override { Add("step"); }
+  void OnFrame() override {
+    Add("frame");
+    if (postInFrame) GetRuntime().GetQueue().Post([this] { Add("queue"); });
+    if (routineInFrame) {
+      routineInFrame = false;
+      StartRoutine(Tick(*this));
+    }
+  }
+  void OnLateFrame() override { Add("late"); }
+  void OnQuit() override { Add("quit"); }
+  void OnDestroy() override { Add("destroy"); }
+
+  static Routine Tick(Recorder& self) {
+    co_await NextFrame{};
+    self.Add("routine");
+  }
+  void Add(const std::string& what) { gCalls.push_back(name_ + ":" + what); }
+
+  bool postInFrame = false;
+  bool routineInFrame = false;
+
+ private:
+  std::string name_;
+};
+
+class FrameLoop : public ::testing::Test {
+ protected:
+  void SetUp() override { gCalls.clear(); }
+  /// The calls so far without the physics steps (whose count depends on accumulated time).
+  static std::vector<std::string> NonStepCalls() {
+    std::vector<std::string> out;
+    for (const auto& c : gCalls) {
+      if (c.find(":step") == std::string::npos) out.push_back(c);
+    }
+    return out;
+  }
+  Runtime rt;
+  Scene& scene = rt.GetScene();
+};
+
+TEST_F(FrameLoop, RunsThePhasesInOrder) {
+  Recorder& a = scene.CreateNode("a").AddComponent<Recorder>("a");
+  a.postInFrame = true;
+  a.routineInFrame = true;
+  scene.Build();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"a:create", "a:enable"}));
+  gCalls.clear();
+  a.postInFrame = false;
+  rt.StepFrame(1.0f / 60);  // 0.0167 s accumulated: no physics step yet
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"a:start", "a:frame", "a:late"}));
+  gCalls.clear();
+  a.postInFrame = true;
+  rt.StepFrame(1.0f / 60);  // 0.0333 s: one step; the routine started last frame resumes
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"a:step", "a:frame", "a:routine", "a:late", "a:queue"}));
+}
+
+TEST_F(FrameLoop, PhysicsStepsFollowScaledTimeAndFrameTimeIsCapped) {
+  Recorder& a = scene.CreateNode("a").AddComponent<Recorder>("a");
+  scene.Build();
+  auto steps = [&] {
+    const auto n = std::count(gCalls.begin(), gCalls.end(), "a:step");
+    gCalls.clear();
+    return n;
+  };
+  rt.StepFrame(0.1f);
+  EXPECT_EQ(steps(), 5);
+  rt.StepFrame(5.0f);  // cut to 1/3 s: 16 steps, 0.0133 s carried over
+  EXPECT_EQ(steps(), 16);
+  EXPECT_NEAR(rt.GetTime().DeltaTime(), 1.0f / 3, 1e-6f);
+  rt.GetTime().SetTimeScale(0.5f);
+  rt.StepFrame(0.1f);  // 0.05 scaled + 0.0133 carried
+  EXPECT_EQ(steps(), 3);
+  rt.GetTime().SetTimeScale(0);
+  rt.StepFrame(0.1f);
+  EXPECT_EQ(steps(), 0);
+  EXPECT_FLOAT_EQ(rt.GetTime().DeltaTime(), 0);
+  EXPECT_FLOAT_EQ(rt.GetTime().UnscaledDeltaTime(), 0.1f);
+  (void)a;
+}
+
+TEST_F(FrameLoop, InactiveNodesAreCreatedWhenFirstSwitchedOnAndStartNextFrame) {
+  Node& parent = scene.CreateNode("parent");
+  parent.SetActive(false);
+  Node& child = parent.CreateChild("child");
+  child.AddComponent<Recorder>("c");
+  scene.Build();
+  rt.StepFrame(1.0f / 60);
+  EXPECT_TRUE(gCalls.empty());
+  parent.SetActive(true);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"c:create", "c:enable"}));
+  gCalls.clear();
+  rt.StepFrame(1.0f / 60);
+  EXPECT_EQ(NonStepCalls(), (std::vector<std::string>{"c:start", "c:frame", "c:late"}));
+  gCalls.clear();
+  parent.SetActive(false);
+  parent.SetActive(true);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"c:disable", "c:enable"}));  // created and started once
+}
+
+TEST_F(FrameLoop, DestroyTakesEffectAtTheEndOfTheFrame) {
+  Node& a = scene.CreateNode("a");
+  a.AddComponent<Recorder>("a");
+  scene.CreateNode("b").AddComponent<Recorder>("b");
+  scene.Build();
+  rt.StepFrame(1.0f / 60);
+  gCalls.clear();
+  scene.Destroy(a);
+  EXPECT_NE(scene.Find("a"), nullptr);  // still there until the frame ends
+  rt.StepFrame(1.0f / 60);
+  EXPECT_EQ(NonStepCalls(), (std::vector<std::string>{"a:frame", "b:frame", "a:late", "b:late", "a:disable", "a:destroy"}));
+  EXPECT_EQ(scene.Find("a"), nullptr);
+  gCalls.clear();
+  rt.StepFrame(1.0f / 60);
+  EXPECT_EQ(NonStepCalls(), (std::vector<std::string>{"b:frame", "b:late"}));
+}
+
+TEST_F(FrameLoop, SceneChangeKeepsMarkedNodesAndUnloadsTheRest) {
+  Node& keep = scene.CreateNode("services");
+  keep.SetKeepOnSceneChange(true);
+  keep.AddComponent<Recorder>("keep");
+  scene.CreateNode("level").AddComponent<Recorder>("level");
+  scene.Build();
+  rt.StepFrame(1.0f / 60);
+  gCalls.clear();
+  rt.ChangeScene("next", [](Scene& s) { s.CreateNode("fresh").AddComponent<Recorder>("fresh"); });
+  rt.StepFrame(1.0f / 60);
+  EXPECT_EQ(NonStepCalls(), (std::vector<std::string>{"keep:frame", "level:frame", "keep:late", "level:late",
+                                              "level:disable", "level:destroy", "fresh:create", "fresh:enable"}));
+  Scene& next = rt.GetScene();
+  EXPECT_EQ(next.Name(), "next");
+  ASSERT_NE(next.Find("services"), nullptr);
+  EXPECT_EQ(&next.Find("services")->GetScene(), &next);
+  EXPECT_EQ(next.Find("level"), nullptr);
+  gCalls.clear();
+  rt.StepFrame(1.0f / 60);
+  EXPECT_EQ(NonStepCalls(), (std::vector<std::string>{"fresh:start", "keep:frame", "fresh:frame", "keep:late", "fresh:late"}));
+  gCalls.clear();
+  rt.Quit();
+  rt.Quit();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"keep:quit", "fresh:quit"}));
+}
+
+TEST(NodePose, WorldAndLocalPosesAgreeThroughTheHierarchy) {
+  Runtime rt;
+  Node& parent = rt.GetScene().CreateNode("p");
+  parent.SetLocalPosition({1, 2, 3});
+  parent.SetLocalEulerAngles({0, 90, 0});
+  parent.SetLocalScale({2, 2, 2});
+  Node& child = parent.CreateChild("c");
+  child.SetLocalPosition({1, 0, 0});
+  const Vec3 p = child.Position();
+  EXPECT_NEAR(p.x, 1, 1e-5f);
+  EXPECT_NEAR(p.y, 2, 1e-5f);
+  EXPECT_NEAR(p.z, 1, 1e-5f);  // +x turned 90 about y points to -z, times scale 2
+  child.SetPosition({5, 5, 5});
+  EXPECT_NEAR(Vec3::Distance(child.Position(), {5, 5, 5}), 0, 1e-5f);
+  child.SetParent(nullptr);
+  EXPECT_NEAR(Vec3::Distance(child.Position(), {5, 5, 5}), 0, 1e-5f);
+  EXPECT_NEAR(Quat::Angle(child.Rotation(), Quat::Euler(0, 90, 0)), 0, 1e-2f);
+  EXPECT_THROW(parent.SetParent(&parent), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace engine
