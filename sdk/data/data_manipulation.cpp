@@ -1,0 +1,135 @@
+#include "sdk/data/data_manipulation.h"
+
+#include "engine/core/log.h"
+
+namespace sdk {
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Describe(const engine::PrefValue& stored) {
+  if (const auto* i = std::get_if<int32_t>(&stored)) return "the integer " + std::to_string(*i);
+  if (const auto* f = std::get_if<float>(&stored)) return "the float " + FormatFloat(*f);
+  return "the text " + Quoted(std::get<std::string>(stored));
+}
+
+}  // namespace
+
+std::unordered_map<std::string, std::any>& DataManipulation::Defaults() {
+  static std::unordered_map<std::string, std::any> defaults;
+  return defaults;
+}
+
+engine::PrefStore& DataManipulation::Store() { return engine::PrefStore::Default(); }
+
+bool DataManipulation::HasKey(const std::string& key) { return Store().Has(key); }
+
+void DataManipulation::ThrowCast(const std::string& key, const std::string& wanted) {
+  throw InvalidCastError("The cached value of key " + Quoted(key) + " is not a " + wanted);
+}
+
+void DataManipulation::WarnUnreadable(const std::string& key, const engine::PrefValue& stored,
+                                      const std::string& wanted) {
+  engine::Log::Warning("Stored value of key " + Quoted(key) + " is " + Describe(stored) + ", which does not read as a " +
+                       wanted + "; using the default");
+}
+
+void DataManipulation::Save(const std::string& key, float value, bool isIncrement, bool isDefault) {
+  engine::PrefStore& store = Store();
+  if (isIncrement) value += store.GetFloat(key);
+  store.SetFloat(key, value);
+  if (!isDefault) Defaults().insert_or_assign(key, std::any(store.GetFloat(key)));
+  store.Save();
+}
+
+void DataManipulation::Save(const std::string& key, int32_t value, bool isIncrement, bool isDefault) {
+  engine::PrefStore& store = Store();
+  if (isIncrement) {
+    // Wraps on overflow rather than leaving the sum undefined.
+    value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(store.GetInt(key)));
+  }
+  store.SetInt(key, value);
+  if (!isDefault) Defaults().insert_or_assign(key, std::any(store.GetInt(key)));
+  store.Save();
+}
+
+void DataManipulation::Save(const std::string& key, int64_t value, bool isIncrement, bool isDefault) {
+  engine::PrefStore& store = Store();
+  if (isIncrement && store.Has(key)) {
+    const std::string stored = store.GetText(key);
+    const auto current = ParseLong(stored);
+    if (!current) {
+      throw FormatError("Cannot add to key " + Quoted(key) + ": its stored text " + Quoted(stored) +
+                        " is not a decimal long");
+    }
+    value = static_cast<int64_t>(static_cast<uint64_t>(value) + static_cast<uint64_t>(*current));
+  }
+  // An absent key counts as 0: the sum is the value itself.
+  store.SetText(key, ElementText(value));
+  if (!isDefault) Defaults().insert_or_assign(key, std::any(*ParseLong(store.GetText(key))));
+  store.Save();
+}
+
+void DataManipulation::Save(const std::string& key, const std::string& value, bool isDefault) {
+  engine::PrefStore& store = Store();
+  store.SetText(key, value);
+  if (!isDefault) Defaults().insert_or_assign(key, std::any(store.GetText(key)));
+  store.Save();
+}
+
+void DataManipulation::Save(const std::string& key, bool value, bool isDefault) {
+  engine::PrefStore& store = Store();
+  store.SetInt(key, value ? 1 : 0);
+  if (!isDefault) Defaults().insert_or_assign(key, std::any(value));
+  store.Save();
+}
+
+void DataManipulation::Save(const std::string& key, engine::DateTime value, bool isDefault) {
+  engine::PrefStore& store = Store();
+  store.SetText(key, ElementText(value));
+  if (!isDefault) Defaults().insert_or_assign(key, std::any(value));
+  store.Save();
+}
+
+void DataManipulation::Save(const std::string& key, engine::TimeSpan value, bool isDefault) {
+  engine::PrefStore& store = Store();
+  store.SetText(key, ElementText(value));
+  if (!isDefault) Defaults().insert_or_assign(key, std::any(value));
+  store.Save();
+}
+
+void DataManipulation::SaveArrayText(const std::string& key, const std::optional<std::string>& text, std::any array,
+                                     bool isDefault) {
+  if (!text) throw NullReferenceError("No array given to save under key " + Quoted(key));
+  engine::PrefStore& store = Store();
+  store.SetText(key, *text);
+  if (!isDefault) Defaults().insert_or_assign(key, std::move(array));
+  store.Save();
+}
+
+void DataManipulation::SaveAtIndex(const std::string& key, const std::string& value, int index) {
+  SaveElementAt(key, value, index);
+}
+void DataManipulation::SaveAtIndex(const std::string& key, int32_t value, int index) {
+  SaveElementAt(key, value, index);
+}
+void DataManipulation::SaveAtIndex(const std::string& key, int64_t value, int index) {
+  SaveElementAt(key, value, index);
+}
+void DataManipulation::SaveAtIndex(const std::string& key, float value, int index) {
+  SaveElementAt(key, value, index);
+}
+void DataManipulation::SaveAtIndex(const std::string& key, bool value, int index) {
+  SaveElementAt(key, value, index);
+}
+
+void DataManipulation::Clear(const std::string& key) { Store().Delete(key); }
+
+void DataManipulation::ClearAll() {
+  Store().DeleteAll();
+  Defaults().clear();
+}
+
+void DataManipulation::ForgetCachedValues() { Defaults().clear(); }
+
+}  // namespace sdk
