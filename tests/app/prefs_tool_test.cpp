@@ -1,0 +1,71 @@
+#include "app/tools/prefs_tool.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/store/pref_store.h"
+#include "engine/store/store_test_support.h"
+
+namespace app {
+namespace {
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+Result RunTool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = RunPrefsTool(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(PrefsTool, PrintsEveryKeyWithItsKindAndValueSortedByKey) {
+  store_test::TempDir dir;
+  {
+    engine::PrefStore store(dir / "prefs.sqlite3");
+    store.SetText("Nickname", "YOU");
+    store.SetInt("CurrentLevel", 0);
+    store.SetFloat("AdsTime", 60.0f);
+    store.SetFloat("Ratio", 0.1f);
+    store.SetText("Note", "two\nlines");
+    store.SetText("XP", "0");
+  }
+  const Result r = RunTool({"--data-dir", dir.path().string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "AdsTime float 60\n"
+            "CurrentLevel int 0\n"
+            "Nickname text YOU\n"
+            "Note text two\\nlines\n"
+            "Ratio float 0.1\n"
+            "XP text 0\n");
+  EXPECT_EQ(RunTool({"--data-dir=" + dir.path().string()}).out, r.out);
+}
+
+TEST(PrefsTool, BadOptionsAreRefusedWithUsage) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--verbose"}, {"--data-dir"}, {"extra"}}) {
+    const Result r = RunTool(args);
+    EXPECT_EQ(r.code, 2) << args[0];
+    EXPECT_NE(r.err.find("usage: ropebowl prefs"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST(PrefsTool, AMissingStorePrintsNothingAndAnUnreadableOneIsLeftAlone) {
+  store_test::TempDir dir;
+  Result r = RunTool({"--data-dir", dir.path().string()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite3")) << "looking must not create a store";
+
+  store_test::WriteFile(dir / "prefs.sqlite3", std::string(5000, '?'));
+  r = RunTool({"--data-dir", dir.path().string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find((dir / "prefs.sqlite3").string()), std::string::npos) << r.err;
+  EXPECT_EQ(store_test::ReadFile(dir / "prefs.sqlite3"), std::string(5000, '?'));
+}
+
+}  // namespace
+}  // namespace app
