@@ -1,8 +1,12 @@
 #include "engine/scene_data/registry.h"
 
+#include "engine/camera/camera.h"
+
 namespace engine {
 
 // Each engine module adds its registration call here.
-void RegisterEngineComponents(ComponentRegistry& registry) { (void)registry; }
+void RegisterEngineComponents(ComponentRegistry& registry) {
+  RegisterCameraComponents(registry);
+}
 
 }  // namespace engine
