@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -30,6 +31,13 @@ bool IsUnreadable(int rc) {
 std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
 // Runs statements that return no rows of interest; returns the result code.
+// Floats compare by their bits, so -0 and 0 differ and a NaN equals itself.
+bool SameValue(const PrefValue& a, const PrefValue& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* f = std::get_if<float>(&a)) return std::memcmp(f, &std::get<float>(b), sizeof(float)) == 0;
+  return a == b;
+}
+
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 struct Statement {
@@ -290,6 +298,8 @@ void PrefStore::SetFloat(std::string_view key, float value) { Set(key, value); }
 void PrefStore::SetText(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
 
 void PrefStore::Set(std::string_view key, PrefValue value) {
+  // Writing what the key already holds changes nothing in the file; skipping it spares a commit.
+  if (const auto it = values_.find(key); it != values_.end() && SameValue(it->second, value)) return;
   values_.insert_or_assign(std::string(key), value);
   pending_.insert_or_assign(std::string(key), std::move(value));
 }

@@ -34,6 +34,15 @@ TEST(PrefStore, SetIsVisibleAtOnceAndReachesTheFileOnlyAtSave) {
   EXPECT_EQ(raw.Row("AdsTime"), "float|real|60.0");
   EXPECT_EQ(raw.Row("Nickname"), "text|text|'YOU'");
   EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
+
+  // Writing what a key already holds is no change; another kind or float bits is one.
+  store.SetInt("CurrentLevel", 7);
+  store.SetFloat("AdsTime", 60.0f);
+  EXPECT_FALSE(store.HasPendingChanges());
+  store.SetFloat("CurrentLevel", 7.0f);
+  EXPECT_TRUE(store.HasPendingChanges());
+  store.Save();
+  EXPECT_EQ(raw.Row("CurrentLevel"), "float|real|7.0");
 }
 
 TEST(PrefStore, DeletesFollowTheSameRuleAsSets) {
