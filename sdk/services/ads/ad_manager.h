@@ -62,6 +62,7 @@ class AdManager {
 
  private:
   struct State;
+  static std::unique_ptr<State>& StateSlot();
   static State& GetState();
   static void OnIntersititialFailCallback(int32_t attemptCount);
   static void OnRewardedFailCallback(int32_t attemptCount);

@@ -1,0 +1,8 @@
+#include "sdk/services/ads/mediation_ironsource.h"
+
+namespace sdk {
+
+MediationIronsource::MediationIronsource(const std::string&, const std::string&, LoadResultCallback,
+                                         LoadResultCallback) {}
+
+}  // namespace sdk
