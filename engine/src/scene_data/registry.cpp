@@ -32,6 +32,24 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& out, LoadContext& c
   out = {v[0], v[1], v[2], v[3]};
 }
 
+void FieldCodec<Curve>::Read(const nlohmann::json& j, Curve& out, LoadContext& ctx) {
+  const char* kShape = "a curve as an array of [time, value] or [time, value, inTangent, outTangent] keys";
+  if (!j.is_array()) ctx.Fail(kShape);
+  std::vector<Keyframe> keys;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const auto& k = j[i];
+    const std::string at = "/" + std::to_string(i);
+    if (!k.is_array() || (k.size() != 2 && k.size() != 4)) ctx.Fail(kShape, at);
+    float v[4] = {0, 0, 0, 0};
+    for (size_t n = 0; n < k.size(); ++n) {
+      if (!k[n].is_number()) ctx.Fail("a number", at + "/" + std::to_string(n));
+      v[n] = k[n].get<float>();
+    }
+    keys.push_back({v[0], v[1], v[2], v[3]});
+  }
+  out = Curve(std::move(keys));
+}
+
 const FieldInfo* ComponentType::FindField(std::string_view field) const {
   for (const auto& f : fields) {
     if (f.name == field) return &f;

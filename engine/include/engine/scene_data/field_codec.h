@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/math/curve.h"
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
 
@@ -148,6 +149,12 @@ struct FieldCodec<Quat> {
 template <>
 struct FieldCodec<Color> {
   static void Read(const nlohmann::json& j, Color& out, LoadContext& ctx);
+};
+
+/// Keyframed curves: an array of keys, each [time, value] or [time, value, inTangent, outTangent].
+template <>
+struct FieldCodec<Curve> {
+  static void Read(const nlohmann::json& j, Curve& out, LoadContext& ctx);
 };
 
 template <class E>
