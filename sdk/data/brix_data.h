@@ -20,8 +20,7 @@ class BrixData : public DataManipulation {
 
   /// Loads the stored value of `propertyName` (or takes `defaultValue`) and writes it back, so the
   /// key always exists once a value object was made for it.
-  BrixData(T defaultValue, const std::string& propertyName)
-      : _key(GetName(propertyName)), _type(ElementTypeOf<T>()) {
+  BrixData(T defaultValue, const std::string& propertyName) : _key(GetName(propertyName)), _type(ElementTypeOf<T>()) {
     Value(GetData<T>(_key, defaultValue));
   }
 
@@ -50,8 +49,10 @@ class BrixData : public DataManipulation {
 
   /// The text of this object's own value: "True"/"False" for a bool, the stored forms otherwise.
   std::string ToString() const {
-    if constexpr (std::is_same_v<T, bool>) return _data ? "True" : "False";
-    else return ElementText(_data);
+    if constexpr (std::is_same_v<T, bool>)
+      return _data ? "True" : "False";
+    else
+      return ElementText(_data);
   }
 
  private:

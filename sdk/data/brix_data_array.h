@@ -184,11 +184,11 @@ class BrixDataArray2D : public DataManipulation {
   ElementType _type;
 };
 
-#define ROPEBOWL_ARRAY_CLASS(Name, Base, Element, Shape)                                       \
-  class Name : public Base<Element> {                                                       \
-   public:                                                                                  \
-    Name(Shape _defaultValue, const std::string& propertyName)                              \
-        : Base<Element>(std::move(_defaultValue), propertyName) {}                          \
+#define ROPEBOWL_ARRAY_CLASS(Name, Base, Element, Shape)           \
+  class Name : public Base<Element> {                              \
+   public:                                                         \
+    Name(Shape _defaultValue, const std::string& propertyName)     \
+        : Base<Element>(std::move(_defaultValue), propertyName) {} \
   };
 
 ROPEBOWL_ARRAY_CLASS(BrixIntArray, BrixDataArray, int32_t, std::vector<int32_t>)

@@ -30,8 +30,8 @@ void DataManipulation::ThrowCast(const std::string& key, const std::string& want
 
 void DataManipulation::WarnUnreadable(const std::string& key, const engine::PrefValue& stored,
                                       const std::string& wanted) {
-  engine::Log::Warning("Stored value of key " + Quoted(key) + " is " + Describe(stored) + ", which does not read as a " +
-                       wanted + "; using the default");
+  engine::Log::Warning("Stored value of key " + Quoted(key) + " is " + Describe(stored) +
+                       ", which does not read as a " + wanted + "; using the default");
 }
 
 void DataManipulation::Save(const std::string& key, float value, bool isIncrement, bool isDefault) {
@@ -116,12 +116,8 @@ void DataManipulation::SaveAtIndex(const std::string& key, int32_t value, int in
 void DataManipulation::SaveAtIndex(const std::string& key, int64_t value, int index) {
   SaveElementAt(key, value, index);
 }
-void DataManipulation::SaveAtIndex(const std::string& key, float value, int index) {
-  SaveElementAt(key, value, index);
-}
-void DataManipulation::SaveAtIndex(const std::string& key, bool value, int index) {
-  SaveElementAt(key, value, index);
-}
+void DataManipulation::SaveAtIndex(const std::string& key, float value, int index) { SaveElementAt(key, value, index); }
+void DataManipulation::SaveAtIndex(const std::string& key, bool value, int index) { SaveElementAt(key, value, index); }
 
 void DataManipulation::Clear(const std::string& key) { Store().Delete(key); }
 

@@ -48,7 +48,7 @@ class DataManipulation {
 
   /// Writes the whole array as text; unless `isDefault`, the cache then holds this very array.
   template <class T>
-    requires kIsElement<T>
+  requires kIsElement<T>
   static void Save(const std::string& key, const SharedArray<T>& value, bool isDefault) {
     SaveArrayText(key, value ? ArrayText(*value) : std::optional<std::string>(), value, isDefault);
   }
@@ -101,9 +101,12 @@ class DataManipulation {
 /// The name of a value type in messages: "int", "bool array", "int 2D array", ...
 template <class T>
 std::string TypeName() {
-  if constexpr (ArrayTraits<T>::kIs2D) return std::string(ElementTypeName(ElementTypeOf<typename ArrayTraits<T>::Element>())) + " 2D array";
-  else if constexpr (ArrayTraits<T>::kIsArray) return std::string(ElementTypeName(ElementTypeOf<typename ArrayTraits<T>::Element>())) + " array";
-  else return ElementTypeName(ElementTypeOf<T>());
+  if constexpr (ArrayTraits<T>::kIs2D)
+    return std::string(ElementTypeName(ElementTypeOf<typename ArrayTraits<T>::Element>())) + " 2D array";
+  else if constexpr (ArrayTraits<T>::kIsArray)
+    return std::string(ElementTypeName(ElementTypeOf<typename ArrayTraits<T>::Element>())) + " array";
+  else
+    return ElementTypeName(ElementTypeOf<T>());
 }
 
 template <class T>

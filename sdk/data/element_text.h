@@ -17,28 +17,40 @@ namespace sdk {
 /// itself for string, "1" or "0" for bool, the en-US forms for date-time and time span.
 template <class T>
 std::string ElementText(const T& value) {
-  if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>) return std::to_string(value);
-  else if constexpr (std::is_same_v<T, float>) return FormatFloat(value);
-  else if constexpr (std::is_same_v<T, std::string>) return value;
-  else if constexpr (std::is_same_v<T, bool>) return value ? "1" : "0";
-  else if constexpr (std::is_same_v<T, engine::DateTime>) return FormatDateTime(value);
-  else return FormatTimeSpan(value);
+  if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t>)
+    return std::to_string(value);
+  else if constexpr (std::is_same_v<T, float>)
+    return FormatFloat(value);
+  else if constexpr (std::is_same_v<T, std::string>)
+    return value;
+  else if constexpr (std::is_same_v<T, bool>)
+    return value ? "1" : "0";
+  else if constexpr (std::is_same_v<T, engine::DateTime>)
+    return FormatDateTime(value);
+  else
+    return FormatTimeSpan(value);
 }
 
 /// Reads one element text; nothing when it does not read as a T.
 template <class T>
 std::optional<T> ParseElement(std::string_view text) {
-  if constexpr (std::is_same_v<T, int32_t>) return ParseInt(text);
-  else if constexpr (std::is_same_v<T, int64_t>) return ParseLong(text);
-  else if constexpr (std::is_same_v<T, float>) return ParseFloat(text);
-  else if constexpr (std::is_same_v<T, std::string>) return std::string(text);
+  if constexpr (std::is_same_v<T, int32_t>)
+    return ParseInt(text);
+  else if constexpr (std::is_same_v<T, int64_t>)
+    return ParseLong(text);
+  else if constexpr (std::is_same_v<T, float>)
+    return ParseFloat(text);
+  else if constexpr (std::is_same_v<T, std::string>)
+    return std::string(text);
   else if constexpr (std::is_same_v<T, bool>) {
     // "1" is true, any other number false, as the integer kind of a single bool reads.
     const auto v = ParseInt(text);
     if (!v) return std::nullopt;
     return Helper::ToBool(*v);
-  } else if constexpr (std::is_same_v<T, engine::DateTime>) return ParseDateTime(text);
-  else return ParseTimeSpan(text);
+  } else if constexpr (std::is_same_v<T, engine::DateTime>)
+    return ParseDateTime(text);
+  else
+    return ParseTimeSpan(text);
 }
 
 template <class T>

@@ -4,13 +4,20 @@ namespace sdk {
 
 const char* ElementTypeName(ElementType type) {
   switch (type) {
-    case ElementType::Int: return "int";
-    case ElementType::Long: return "long";
-    case ElementType::Float: return "float";
-    case ElementType::String: return "string";
-    case ElementType::Bool: return "bool";
-    case ElementType::DateTime: return "date-time";
-    case ElementType::TimeSpan: return "time span";
+    case ElementType::Int:
+      return "int";
+    case ElementType::Long:
+      return "long";
+    case ElementType::Float:
+      return "float";
+    case ElementType::String:
+      return "string";
+    case ElementType::Bool:
+      return "bool";
+    case ElementType::DateTime:
+      return "date-time";
+    case ElementType::TimeSpan:
+      return "time span";
   }
   return "?";
 }

@@ -22,13 +22,20 @@ inline constexpr bool kIsElement =
 template <class T>
 constexpr ElementType ElementTypeOf() {
   static_assert(kIsElement<T>, "not an element type of a persistent value");
-  if constexpr (std::is_same_v<T, int32_t>) return ElementType::Int;
-  else if constexpr (std::is_same_v<T, int64_t>) return ElementType::Long;
-  else if constexpr (std::is_same_v<T, float>) return ElementType::Float;
-  else if constexpr (std::is_same_v<T, std::string>) return ElementType::String;
-  else if constexpr (std::is_same_v<T, bool>) return ElementType::Bool;
-  else if constexpr (std::is_same_v<T, engine::DateTime>) return ElementType::DateTime;
-  else return ElementType::TimeSpan;
+  if constexpr (std::is_same_v<T, int32_t>)
+    return ElementType::Int;
+  else if constexpr (std::is_same_v<T, int64_t>)
+    return ElementType::Long;
+  else if constexpr (std::is_same_v<T, float>)
+    return ElementType::Float;
+  else if constexpr (std::is_same_v<T, std::string>)
+    return ElementType::String;
+  else if constexpr (std::is_same_v<T, bool>)
+    return ElementType::Bool;
+  else if constexpr (std::is_same_v<T, engine::DateTime>)
+    return ElementType::DateTime;
+  else
+    return ElementType::TimeSpan;
 }
 
 /// "int", "long", "float", "string", "bool", "date-time", "time span".

@@ -171,9 +171,9 @@ std::optional<TimeSpan> ParseTimeSpan(std::string_view text) {
   }
   if (days > 10'675'199) return std::nullopt;  // beyond the range of 64-bit ticks
   // In unsigned arithmetic: the magnitude of the smallest span is one more than the largest.
-  const uint64_t magnitude =
-      static_cast<uint64_t>(days * 86400 + h * 3600 + mi * 60 + sec) * static_cast<uint64_t>(TimeSpan::kTicksPerSecond) +
-      static_cast<uint64_t>(sub);
+  const uint64_t magnitude = static_cast<uint64_t>(days * 86400 + h * 3600 + mi * 60 + sec) *
+                                 static_cast<uint64_t>(TimeSpan::kTicksPerSecond) +
+                             static_cast<uint64_t>(sub);
   const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
   if (magnitude > limit) return std::nullopt;
   return TimeSpan{negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude)};

@@ -1,8 +1,8 @@
 #include "app/tools/prefs_tool.h"
 
-#include <sstream>
-
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "engine/store/pref_store.h"
 #include "engine/store/store_test_support.h"

@@ -49,9 +49,12 @@ struct Statement {
 
 std::string_view PrefKindName(PrefKind kind) {
   switch (kind) {
-    case PrefKind::Int: return "int";
-    case PrefKind::Float: return "float";
-    case PrefKind::Text: return "text";
+    case PrefKind::Int:
+      return "int";
+    case PrefKind::Float:
+      return "float";
+    case PrefKind::Text:
+      return "text";
   }
   return "?";
 }
@@ -60,8 +63,7 @@ struct PrefStore::Statements {
   Statement begin, commit, rollback, upsert, erase, eraseAll;
 };
 
-PrefStore::PrefStore(std::filesystem::path file, PrefStoreOptions options)
-    : file_(std::move(file)), options_(options) {
+PrefStore::PrefStore(std::filesystem::path file, PrefStoreOptions options) : file_(std::move(file)), options_(options) {
   OpenFile();
   const std::string reason = CheckAndLoad();
   if (reason.empty()) return;
@@ -173,8 +175,8 @@ std::string PrefStore::CheckAndLoad() {
   // A committed save must survive a power cut as well as a killed process.
   if (int rc = Exec(db_, "PRAGMA synchronous=FULL"); rc != SQLITE_OK) return fail(rc);
   if (!hasTable) {
-    const std::string create = std::string("BEGIN IMMEDIATE; ") + kCreateTable + "; PRAGMA user_version=" +
-                               std::to_string(kSchemaVersion) + "; COMMIT";
+    const std::string create = std::string("BEGIN IMMEDIATE; ") + kCreateTable +
+                               "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
     if (int rc = Exec(db_, create.c_str()); rc != SQLITE_OK) {
       Exec(db_, "ROLLBACK");
       return fail(rc);
@@ -195,11 +197,11 @@ std::string PrefStore::CheckAndLoad() {
       if (kind == "int") {
         const sqlite3_int64 v = sqlite3_column_int64(s.stmt, 2);
         if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-          Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " holds " +
-                       std::to_string(v) + ", beyond a 32-bit integer; it reads clamped");
+          Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " holds " + std::to_string(v) +
+                       ", beyond a 32-bit integer; it reads clamped");
         }
-        values_[key] = static_cast<int32_t>(std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(),
-                                                                       std::numeric_limits<int32_t>::max()));
+        values_[key] = static_cast<int32_t>(
+            std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
       } else if (kind == "float") {
         values_[key] = static_cast<float>(sqlite3_column_double(s.stmt, 2));
       } else if (kind == "text") {
@@ -261,8 +263,8 @@ void PrefStore::MoveAside(const std::string& reason) {
     std::filesystem::rename(side, sideAside, ec);
     if (ec) std::filesystem::remove(side, ec);
   }
-  Log::Error("Preference store " + file_.string() + " is not readable (" + reason + "); moved it to " +
-             aside.string() + " and started a fresh store");
+  Log::Error("Preference store " + file_.string() + " is not readable (" + reason + "); moved it to " + aside.string() +
+             " and started a fresh store");
 }
 
 void PrefStore::CloseHandle() {

@@ -2,6 +2,7 @@
 // values of the save it was in, never a mix and never a broken file. The writer is this test
 // program itself, started again with an environment variable that makes it a writer and nothing else.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <random>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/store/pref_store.h"

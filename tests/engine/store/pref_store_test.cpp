@@ -1,8 +1,8 @@
 #include "engine/store/pref_store.h"
 
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -122,6 +122,8 @@ struct UnreadableCase {
   void (*make)(const std::filesystem::path& file);
   const char* reason;
 };
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
 
 class PrefStoreUnreadable : public testing::TestWithParam<UnreadableCase> {};
 

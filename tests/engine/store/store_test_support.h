@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder per test, and a raw look at a store file beside the store class.
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace store_test {
 

@@ -27,29 +27,41 @@ TEST_F(BrixDataArrayTest, ArraysAreStoredAsJoinedTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {"ints", [] { Data::Save("ints", std::make_shared<std::vector<int32_t>>(std::vector{1, 2, 3}), false); },
+      {"ints",
+       [] {
+         Data::Save("ints", std::make_shared<std::vector<int32_t>>(std::vector{1, 2, 3}), false);
+       },
        "1,2,3"},
-      {"bools", [] { Data::Save("bools", std::make_shared<std::vector<bool>>(std::vector{true, false, true}), false); },
+      {"bools",
+       [] {
+         Data::Save("bools", std::make_shared<std::vector<bool>>(std::vector{true, false, true}), false);
+       },
        "1,0,1"},
       {"grid",
        [] {
-         Data::Save("grid", std::make_shared<std::vector<std::vector<int32_t>>>(std::vector<std::vector<int32_t>>{{1, 2}, {3}}),
+         Data::Save("grid",
+                    std::make_shared<std::vector<std::vector<int32_t>>>(std::vector<std::vector<int32_t>>{{1, 2}, {3}}),
                     false);
        },
        "1,2|3"},
       {"boolGrid",
        [] {
-         Data::Save("boolGrid",
-                    std::make_shared<std::vector<std::vector<bool>>>(std::vector<std::vector<bool>>{{true, false}, {false}}),
-                    false);
+         Data::Save(
+             "boolGrid",
+             std::make_shared<std::vector<std::vector<bool>>>(std::vector<std::vector<bool>>{{true, false}, {false}}),
+             false);
        },
        "1,0|0"},
       {"strings",
-       [] { Data::Save("strings", std::make_shared<std::vector<std::string>>(std::vector<std::string>{"a", "b"}), false); },
+       [] {
+         Data::Save("strings", std::make_shared<std::vector<std::string>>(std::vector<std::string>{"a", "b"}), false);
+       },
        "a,b"},
       {"empty", [] { Data::Save("empty", std::make_shared<std::vector<int32_t>>(), false); }, ""},
       {"floats",
-       [] { Data::Save("floats", std::make_shared<std::vector<float>>(std::vector{0.1f, -2.5f, 60.0f}), false); },
+       [] {
+         Data::Save("floats", std::make_shared<std::vector<float>>(std::vector{0.1f, -2.5f, 60.0f}), false);
+       },
        "0.1,-2.5,60"},
       {"times",
        [] {
@@ -95,8 +107,7 @@ TEST_F(BrixDataArrayTest, StoredTextsReadBackInAFreshProcess) {
   EXPECT_EQ(BrixInt2DArray({}, "intRows").Value(), (std::vector<std::vector<int32_t>>{{1}, {}, {2, 3}}));
   EXPECT_EQ(BrixDateTimeArray({}, "dates").Value(),
             (std::vector{DateTime::FromParts(2026, 12, 23, 15, 4, 5), DateTime{}}));
-  EXPECT_EQ(BrixFloat2DArray({}, "floats").Value(),
-            (std::vector<std::vector<float>>{{0.1f}, {1e-45f, 3.4028235e38f}}));
+  EXPECT_EQ(BrixFloat2DArray({}, "floats").Value(), (std::vector<std::vector<float>>{{0.1f}, {1e-45f, 3.4028235e38f}}));
 }
 
 TEST_F(BrixDataArrayTest, AShorterStoredArrayIsExtendedAndWrittenALongerOneStaysWhole) {

@@ -155,8 +155,8 @@ TEST_F(DataManipulationTest, UnreadableStoredValuesGiveTheDefaultWithAWarning) {
   for (const Case& c : cases) {
     bool named = false;
     for (const auto& line : log.Lines()) {
-      named |= line.level == engine::LogLevel::Warning && line.message.find(std::string("\"") + c.key + "\"") !=
-                                                              std::string::npos &&
+      named |= line.level == engine::LogLevel::Warning &&
+               line.message.find(std::string("\"") + c.key + "\"") != std::string::npos &&
                line.message.find(c.shown) != std::string::npos;
     }
     EXPECT_TRUE(named) << "no warning naming " << c.key << " and " << c.shown;

@@ -147,8 +147,8 @@ TEST_F(DataModelTest, ArrayDefaultsHaveTheirShapesAndAreWrittenAtTheFirstChange)
   EXPECT_EQ(c.UnlockedAvatars.Value().size(), 35u);
   EXPECT_TRUE(c.UnlockedAvatars[29]);
   EXPECT_FALSE(c.UnlockedAvatars[30]);
-  EXPECT_EQ(c.UnlockedFrames.Value(), (std::vector<bool>{true, true, true, true, true, true, false, false, false,
-                                                         false, false}));
+  EXPECT_EQ(c.UnlockedFrames.Value(),
+            (std::vector<bool>{true, true, true, true, true, true, false, false, false, false, false}));
   EXPECT_EQ(c.AvatarCosts.Value().size(), 35u);
   EXPECT_EQ(c.AvatarCosts[5], 250);
   EXPECT_EQ(c.AvatarCosts[29], 250);
@@ -163,7 +163,8 @@ TEST_F(DataModelTest, ArrayDefaultsHaveTheirShapesAndAreWrittenAtTheFirstChange)
     EXPECT_FALSE((*skins)[14]);
   }
   EXPECT_EQ(c.InventoryStates.Value().size(), 3u);
-  for (const auto& row : c.InventoryStates.Value()) EXPECT_EQ(row, (std::vector<bool>{true, false, false, false, false, false, false, false, false, false}));
+  for (const auto& row : c.InventoryStates.Value())
+    EXPECT_EQ(row, (std::vector<bool>{true, false, false, false, false, false, false, false, false, false}));
 
   DataModel::InventoryAmounts().Item(0, 0, 0);  // a change writes the whole value
   EXPECT_EQ(Row("InventoryAmounts"),

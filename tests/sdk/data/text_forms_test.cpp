@@ -1,9 +1,9 @@
 #include "sdk/data/text_forms.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "sdk/data/data_errors.h"
 #include "sdk/data/helper.h"
@@ -41,8 +41,9 @@ TEST(DateTimeText, ReadsOtherCommonFormsAndRefusesNonsense) {
   EXPECT_EQ(ParseDateTime("12/23/2026 15:04:05"), DateTime::FromParts(2026, 12, 23, 15, 4, 5));
   EXPECT_EQ(ParseDateTime("2026-12-23T15:04:05.5"), DateTime::FromParts(2026, 12, 23, 15, 4, 5, 5'000'000));
   EXPECT_EQ(ParseDateTime("2026-12-23"), DateTime::FromParts(2026, 12, 23));
-  for (const char* bad : {"", "abc", "13/1/2026", "2/30/2026", "2/29/2025", "1/1/2026 13:00:00 PM",
-                          "1/1/2026 0:00:00 AM", "1/1/2026 10:61:00", "1/1/2026 x", "1/1/0", "12/23/2026 3:04:05 PMX"}) {
+  for (const char* bad :
+       {"", "abc", "13/1/2026", "2/30/2026", "2/29/2025", "1/1/2026 13:00:00 PM", "1/1/2026 0:00:00 AM",
+        "1/1/2026 10:61:00", "1/1/2026 x", "1/1/0", "12/23/2026 3:04:05 PMX"}) {
     EXPECT_FALSE(ParseDateTime(bad).has_value()) << bad;
   }
 }
