@@ -55,12 +55,12 @@ void DataManipulation::Save(const std::string& key, int32_t value, bool isIncrem
 
 void DataManipulation::Save(const std::string& key, int64_t value, bool isIncrement, bool isDefault) {
   engine::PrefStore& store = Store();
-  if (isIncrement && store.Has(key)) {
-    const std::string stored = store.GetText(key);
-    const auto current = ParseLong(stored);
+  if (const engine::PrefValue* stored = isIncrement ? store.Find(key) : nullptr) {
+    const auto* text = std::get_if<std::string>(stored);
+    const auto current = text ? ParseLong(*text) : std::nullopt;
     if (!current) {
-      throw FormatError("Cannot add to key " + Quoted(key) + ": its stored text " + Quoted(stored) +
-                        " is not a decimal long");
+      throw FormatError("Cannot add to key " + Quoted(key) + ": it holds " + Describe(*stored) +
+                        ", not a decimal long");
     }
     value = static_cast<int64_t>(static_cast<uint64_t>(value) + static_cast<uint64_t>(*current));
   }
