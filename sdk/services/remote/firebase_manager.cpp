@@ -1,0 +1,87 @@
+#include "sdk/services/remote/firebase_manager.h"
+
+#include "engine/core/log.h"
+#include "sdk/data/text_forms.h"
+
+namespace sdk {
+
+bool FirebaseManager::initialized = false;
+FirebaseManager::ConfigCallback FirebaseManager::configCallback;
+
+void FirebaseManager::Init(ConfigCallback callback) {
+  configCallback = std::move(callback);
+  Init();
+}
+
+void FirebaseManager::Init() {
+  platform::SharedRemoteConfig().CheckAndFixDependenciesAsync([](platform::DependencyStatus status) {
+    if (status != platform::DependencyStatus::Available) {
+      Answer({std::nullopt, false});
+      return;
+    }
+    StartAfterDependencyCheck();
+  });
+}
+
+void FirebaseManager::StartAfterDependencyCheck() {
+  platform::IRemoteConfig& remote = platform::SharedRemoteConfig();
+  FetchDataAsync();
+  remote.SetAnalyticsCollectionEnabled(true);
+  (void)remote.DefaultApp();
+}
+
+void FirebaseManager::InitializeFirebase() { FetchDataAsync(); }
+
+platform::FetchHandle FirebaseManager::FetchDataAsync() {
+  platform::FetchHandle fetch = platform::SharedRemoteConfig().FetchAsync(engine::TimeSpan{0});
+  fetch->ContinueOnMainThread(&FirebaseManager::FetchComplete);
+  return fetch;
+}
+
+void FirebaseManager::FetchComplete(const platform::FetchTask& fetch) {
+  (void)fetch;
+  platform::IRemoteConfig& remote = platform::SharedRemoteConfig();
+  const platform::FetchInfo info = remote.Info();
+  switch (info.status) {
+    case platform::LastFetchStatus::Success:
+      initialized = true;
+      remote.ActivateAsync([](bool) { Answer({platform::SharedRemoteConfig().AllValues(), true}); });
+      break;
+    case platform::LastFetchStatus::Failure:
+      Answer({std::nullopt, false});
+      if (info.reason == platform::FetchFailureReason::Throttled) {
+        engine::Log::Error("Fetch throttled until " + FormatDateTime(info.throttledEndTime));
+      } else if (info.reason == platform::FetchFailureReason::Error) {
+        engine::Log::Error("Fetch failed for unknown reason");
+      }
+      break;
+    case platform::LastFetchStatus::Pending:
+      break;
+  }
+}
+
+platform::ConfigValue FirebaseManager::GetValue(const std::string& key) {
+  return platform::SharedRemoteConfig().GetValue(key);
+}
+
+void FirebaseManager::SetDefaultValuesForRemote() {}
+
+void FirebaseManager::SendLevelStartedEvent(int32_t level) { (void)level; }
+void FirebaseManager::SendLevelCompletedEvent(int32_t level) { (void)level; }
+void FirebaseManager::SendLevelFailedEvent(int32_t level) { (void)level; }
+void FirebaseManager::SendFireBaseEvent(const std::string& eventName, const std::string& parameterName, int32_t value) {
+  (void)eventName;
+  (void)parameterName;
+  (void)value;
+}
+
+void FirebaseManager::Answer(RemoteConfigResponse response) {
+  if (configCallback) configCallback(std::move(response));
+}
+
+void FirebaseManager::Reset() {
+  initialized = false;
+  configCallback = nullptr;
+}
+
+}  // namespace sdk
