@@ -1,10 +1,13 @@
 #include "game/register_game.h"
 
 #include "engine/scene_data/registry.h"
+#include "game/rig/register_rig_physics.h"
 
 namespace game {
 
 // Each game module adds its registration call here.
-void RegisterGameComponents(engine::ComponentRegistry& registry) { (void)registry; }
+void RegisterGameComponents(engine::ComponentRegistry& registry) {
+  RegisterRigPhysicsComponents(registry);
+}
 
 }  // namespace game

@@ -1,12 +1,14 @@
 #include "engine/scene_data/registry.h"
 
 #include "engine/camera/camera.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 
 // Each engine module adds its registration call here.
 void RegisterEngineComponents(ComponentRegistry& registry) {
   RegisterCameraComponents(registry);
+  RegisterPhysicsComponents(registry);
 }
 
 }  // namespace engine

@@ -1,0 +1,117 @@
+// Scene-file names and fields of the physics components.
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/rope.h"
+#include "engine/scene_data/registry.h"
+
+namespace engine {
+
+template <>
+struct EnumNames<RopeEnd> {
+  static constexpr std::array<std::pair<std::string_view, RopeEnd>, 2> kValues{
+      {{"Start", RopeEnd::Start}, {"End", RopeEnd::End}}};
+};
+
+/// Axis switches are written [x, y, z] as booleans.
+template <>
+struct FieldCodec<AxisFlags> {
+  static void Read(const nlohmann::json& j, AxisFlags& out, LoadContext& ctx) {
+    if (!j.is_array() || j.size() != 3) ctx.Fail("an array of 3 booleans");
+    bool v[3];
+    for (size_t i = 0; i < 3; ++i) {
+      if (!j[i].is_boolean()) ctx.Fail("a boolean", "/" + std::to_string(i));
+      v[i] = j[i].get<bool>();
+    }
+    out = {v[0], v[1], v[2]};
+  }
+};
+
+namespace {
+
+template <class T, class V, class Set>
+auto Setter(Set set) {
+  return std::function<void(T&, const nlohmann::json&, LoadContext&)>(
+      [set](T& c, const nlohmann::json& j, LoadContext& ctx) {
+        V v{};
+        FieldCodec<V>::Read(j, v, ctx);
+        set(c, v);
+      });
+}
+
+template <class T>
+void ColliderFields(ComponentTypeBuilder<T>& b) {
+  b.Field("isTrigger", Setter<T, bool>([](T& c, bool v) { c.SetTrigger(v); }))
+      .Field("center", Setter<T, Vec3>([](T& c, Vec3 v) { c.SetCenter(v); }));
+}
+
+}  // namespace
+
+void RegisterPhysicsComponents(ComponentRegistry& registry) {
+  using RB = RigidBody;
+  registry.Register<RigidBody>("RigidBody")
+      .Field("mass", Setter<RB, float>([](RB& c, float v) { c.SetMass(v); }))
+      .Field("isKinematic", Setter<RB, bool>([](RB& c, bool v) { c.SetKinematic(v); }))
+      .Field("useGravity", Setter<RB, bool>([](RB& c, bool v) { c.SetUseGravity(v); }))
+      .Field("freezePosition", Setter<RB, AxisFlags>([](RB& c, AxisFlags v) { c.SetFrozenPosition(v); }))
+      .Field("freezeRotation", Setter<RB, AxisFlags>([](RB& c, AxisFlags v) { c.SetFrozenRotation(v); }))
+      .Field("linearDamping", Setter<RB, float>([](RB& c, float v) { c.SetLinearDamping(v); }))
+      .Field("angularDamping", Setter<RB, float>([](RB& c, float v) { c.SetAngularDamping(v); }))
+      .Field("maxAngularVelocity", Setter<RB, float>([](RB& c, float v) { c.SetMaxAngularVelocity(v); }))
+      .Field("inertiaTensor", Setter<RB, Vec3>([](RB& c, Vec3 v) { c.SetInertiaTensor(v); }));
+
+  auto box = registry.Register<BoxCollider>("BoxCollider");
+  ColliderFields(box);
+  box.Field("size", Setter<BoxCollider, Vec3>([](BoxCollider& c, Vec3 v) { c.SetSize(v); }));
+
+  auto sphere = registry.Register<SphereCollider>("SphereCollider");
+  ColliderFields(sphere);
+  sphere.Field("radius", Setter<SphereCollider, float>([](SphereCollider& c, float v) { c.SetRadius(v); }));
+
+  auto capsule = registry.Register<CapsuleCollider>("CapsuleCollider");
+  ColliderFields(capsule);
+  capsule.Field("radius", Setter<CapsuleCollider, float>([](CapsuleCollider& c, float v) { c.SetRadius(v); }))
+      .Field("height", Setter<CapsuleCollider, float>([](CapsuleCollider& c, float v) { c.SetHeight(v); }))
+      .Field("direction", Setter<CapsuleCollider, int>([](CapsuleCollider& c, int v) { c.SetDirection(v); }));
+
+  registry.Register<Rope>("Rope")
+      .Field("start", [](Rope& c, const nlohmann::json& j, LoadContext& ctx) {
+        FieldCodec<Node*>::Read(j, c.MutableDef().start, ctx);
+      })
+      .Field("end", [](Rope& c, const nlohmann::json& j, LoadContext& ctx) {
+        FieldCodec<Node*>::Read(j, c.MutableDef().end, ctx);
+      })
+      .Field("segments", Setter<Rope, int>([](Rope& c, int v) { c.MutableDef().segments = v; }))
+      .Field("mass", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().mass = v; }))
+      .Field("restLength", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().restLength = v; }))
+      .Field("slack", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().slack = v; }))
+      .Field("iterations", Setter<Rope, int>([](Rope& c, int v) { c.MutableDef().iterations = v; }))
+      .Field("stiffness", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().stiffness = v; }))
+      .Field("anchorHardness", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().anchorHardness = v; }))
+      .Field("margin", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().margin = v; }))
+      .Field("collisions", Setter<Rope, bool>([](Rope& c, bool v) { c.SetCollisions(v); }))
+      .Field("damping", Setter<Rope, float>([](Rope& c, float v) { c.SetDamping(v); }))
+      .Field("color", Setter<Rope, Color>([](Rope& c, Color v) { c.SetColor("_Color", v); }));
+
+  registry.Register<RopeConnection>("RopeConnection")
+      .Field("rope", [](RopeConnection& c, const nlohmann::json& j, LoadContext& ctx) {
+        RopeConnection* self = &c;
+        ctx.ResolveComponent(
+            j,
+            [self](Component* comp) {
+              if (!comp) return true;
+              auto* r = dynamic_cast<Rope*>(comp);
+              if (r) self->SetRope(r);
+              return r != nullptr;
+            },
+            "a reference to a Rope");
+      })
+      .Field("end", Setter<RopeConnection, RopeEnd>([](RopeConnection& c, RopeEnd v) { c.SetEnd(v); }));
+}
+
+}  // namespace engine

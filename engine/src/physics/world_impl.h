@@ -1,0 +1,142 @@
+#pragma once
+// Private to the physics layer: the Bullet objects behind the physics components.
+
+#include <memory>
+#include <vector>
+
+#include <BulletSoftBody/btSoftBody.h>
+#include <BulletSoftBody/btSoftBodyHelpers.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/math/quat.h"
+#include "engine/math/vec.h"
+
+namespace engine {
+class Collider;
+class Node;
+class RigidBody;
+class Rope;
+class Scene;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+/// Stored in `btCollisionObject::getUserIndex()`.
+enum ObjectKind : int { kColliderObject = 1, kRopeObject = 2 };
+
+/// One Bullet collision object: a rigid body, or a collider on a node without one.
+struct ObjectRecord {
+  Node* node = nullptr;
+  RigidBody* body = nullptr;
+  /// The collider whose shape the object has; null for a body without an active collider.
+  Collider* collider = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // a `btRigidBody` when `body` is set
+  btVector3 offset{0, 0, 0};  // the collider's centre in the node's frame, scaled
+  bool inWorld = false;
+  bool collidable = false;  // it has an active, enabled collider
+  bool trigger = false;
+  bool dynamic = false;
+  Vec3 lastPosition;  // the node's pose as the world last saw or wrote it
+  Quat lastRotation;
+  Vec3 lastScale{1, 1, 1};
+  btTransform moveFrom, moveTo;  // a kinematic body's motion across the substeps of a step
+  int depth = 0;
+  Vec3 dynamicInertia{1, 1, 1};
+  bool needsPlacement = true;  // put at its node's pose on the next sync
+
+  btRigidBody* Rigid() const { return static_cast<btRigidBody*>(object.get()); }
+};
+
+/// One rope's chain.
+struct RopeRecord {
+  Rope* rope = nullptr;
+  std::unique_ptr<btSoftBody> soft;
+  std::vector<btScalar> restLengths;
+  float nodeMass = 0;
+  bool inWorld = false;
+  struct Pin {
+    bool active = false;
+    ObjectRecord* body = nullptr;  // pinned to this body's anchor; else a fixed point on `node`
+    Node* node = nullptr;
+    btVector3 from{0, 0, 0}, to{0, 0, 0};  // a fixed point's motion across the substeps
+  } pins[2];
+  int NodeIndex(int end) const { return end == 0 ? 0 : soft->m_nodes.size() - 1; }
+};
+
+class PairFilter : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+/// A pair of colliders touching at the end of a step; `a` has the lower serial.
+struct TouchPair {
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  bool trigger = false;
+  bool operator==(const TouchPair& o) const { return a == o.a && b == o.b && trigger == o.trigger; }
+};
+
+struct WorldImpl {
+  explicit WorldImpl(Scene& s);
+  ~WorldImpl();
+
+  Scene& scene;
+  btSoftBodyRigidBodyCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btSoftRigidDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+  Vec3 gravity{0, -9.81f, 0};
+  int substeps = 4;
+  long long steps = 0;
+  uint64_t nextSerial = 1;
+
+  // In creation order, so that the world is built the same way every run.
+  std::vector<std::unique_ptr<ObjectRecord>> bodies;
+  std::vector<std::unique_ptr<ObjectRecord>> freeColliders;
+  std::vector<std::unique_ptr<RopeRecord>> ropes;
+  std::vector<ObjectRecord*> writeOrder;  // dynamic bodies, parents before children
+  std::vector<Node*> dirtyNodes;
+  bool ropesDirty = false;
+  bool orderDirty = true;
+  std::vector<TouchPair> touching;
+  Node* pointerNode = nullptr;
+
+  // Registration.
+  ObjectRecord& AddBody(RigidBody& body);
+  RopeRecord& AddRope(Rope& rope);
+
+  // Sync.
+  void Sync(bool forStep);
+  void RebuildNode(Node& node);
+  void BuildShape(ObjectRecord& rec, Collider* collider);
+  void RemoveFromWorld(ObjectRecord& rec);
+  void AddToWorld(ObjectRecord& rec);
+  void FreeShape(ObjectRecord& rec);
+  void SyncPoses(bool forStep);
+  void SyncRopes(bool forStep);
+  void BuildRope(RopeRecord& r);
+  void Pin(RopeRecord& r, int end);
+  void Unpin(RopeRecord& r, int end);
+  void ApplyRestLengths(RopeRecord& r);
+  ObjectRecord* BodyRecordFor(Node* node) const;
+
+  // Step.
+  void Substep(int index, float seconds);
+  void WriteBack();
+  std::vector<TouchPair> CollectTouching();
+  void Dispatch(const std::vector<TouchPair>& now);
+
+  btTransform NodeTransform(const ObjectRecord& rec) const;
+};
+
+}  // namespace engine::physics_detail
