@@ -4,8 +4,10 @@
 
 #include <sstream>
 
+#include "engine/core/paths.h"
 #include "engine/store/pref_store.h"
 #include "engine/store/store_test_support.h"
+#include "sdk/data/data_model.h"
 
 namespace app {
 namespace {
@@ -42,6 +44,25 @@ TEST(PrefsTool, PrintsEveryKeyWithItsKindAndValueSortedByKey) {
             "Ratio float 0.1\n"
             "XP text 0\n");
   EXPECT_EQ(RunTool({"--data-dir=" + dir.path().string()}).out, r.out);
+}
+
+TEST(PrefsTool, ListsTheCatalogueAfterAFirstRun) {
+  store_test::TempDir dir;
+  const auto previous = engine::Paths::DataDir();
+  engine::Paths::SetDataDir(dir.path());
+  sdk::DataModel::Reset();
+  sdk::DataModel::Catalogue();
+  const Result r = RunTool({});  // the data folder in force
+  sdk::DataModel::Reset();
+  engine::Paths::SetDataDir(previous);
+
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const char* line :
+       {"\nAdsTime float 60\n", "\nCurrentLevel int 0\n", "\nGoldCount int 0\n", "\nIsAdActive int 1\n",
+        "\nNickname text YOU\n", "\nXP text 0\n", "\nQuestLastEnter text 1/1/0001 12:00:00 AM\n"}) {
+    EXPECT_NE(("\n" + r.out).find(line), std::string::npos) << line << " missing from\n" << r.out;
+  }
+  EXPECT_EQ(r.out.find("FrameCosts"), std::string::npos);
 }
 
 TEST(PrefsTool, BadOptionsAreRefusedWithUsage) {

@@ -55,6 +55,7 @@ BENCHMARK(BM_ValueSet)->Unit(benchmark::kMicrosecond);
 void BM_BareSqliteUpsertCommit(benchmark::State& state) {
   BenchDir dir;
   sdk::DataModel::GoldCount();  // the same file, with the same table, journal and sync settings
+  sdk::DataModel::Reset();      // and the only connection to it, as the store is in the other case
   sqlite3* db = nullptr;
   sqlite3_open(dir.File().c_str(), &db);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
