@@ -1,6 +1,7 @@
 #include "engine/scene_data/registry.h"
 
 #include "engine/camera/camera.h"
+#include "engine/ui/button.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -8,6 +9,7 @@ namespace engine {
 // Each engine module adds its registration call here.
 void RegisterEngineComponents(ComponentRegistry& registry) {
   RegisterCameraComponents(registry);
+  RegisterUiComponents(registry);
   RegisterPhysicsComponents(registry);
 }
 

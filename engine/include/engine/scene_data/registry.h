@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +39,42 @@ struct OperationInfo {
   std::string name;
   size_t argCount = 0;
   std::function<void(Component&, const nlohmann::json& args)> call;
+  /// For an operation with an argument: what the argument must be ("a number") and the test of a
+  /// JSON value, so that a bad binding fails when the scene file is read rather than when it fires.
+  std::string argExpected = {};
+  std::function<bool(const nlohmann::json&)> acceptsArg = {};
 };
+
+namespace detail {
+template <class A>
+bool AcceptsOperationArg(const nlohmann::json& j) {
+  if constexpr (std::is_same_v<A, bool>) {
+    return j.is_boolean();
+  } else if constexpr (std::is_integral_v<A>) {
+    return j.is_number_integer();
+  } else if constexpr (std::is_floating_point_v<A>) {
+    return j.is_number();
+  } else if constexpr (std::is_same_v<A, std::string>) {
+    return j.is_string();
+  } else {
+    return true;
+  }
+}
+template <class A>
+const char* OperationArgExpected() {
+  if constexpr (std::is_same_v<A, bool>) {
+    return "a boolean";
+  } else if constexpr (std::is_integral_v<A>) {
+    return "an integer";
+  } else if constexpr (std::is_floating_point_v<A>) {
+    return "a number";
+  } else if constexpr (std::is_same_v<A, std::string>) {
+    return "a string";
+  } else {
+    return "a value";
+  }
+}
+}  // namespace detail
 
 struct ComponentType {
   std::string name;
@@ -83,6 +119,8 @@ class ComponentTypeBuilder {
     type_.operations.push_back({std::move(name), 1, [fn](Component& c, const nlohmann::json& args) {
                                   (static_cast<T&>(c).*fn)(args.at(0).get<Arg>());
                                 }});
+    type_.operations.back().argExpected = detail::OperationArgExpected<Arg>();
+    type_.operations.back().acceptsArg = &detail::AcceptsOperationArg<Arg>;
     return *this;
   }
 

@@ -1,0 +1,31 @@
+#pragma once
+// Reads scene files (content/scenes/NAME.json) into a scene: nodes with their pose, tag, layer
+// and switches, components with their fields, references between them, templates
+// (content/templates/NAME.json) with overrides. The format is described in content/README.md.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene_data/field_codec.h"
+
+namespace engine {
+
+class Scene;
+
+/// `Paths::ContentDir() / "scenes" / (name + ".json")`.
+std::filesystem::path ScenePath(std::string_view name);
+/// `Paths::ContentDir() / "templates"`.
+std::filesystem::path TemplatesDir();
+
+/// Fills `scene` (which must not be built yet) from a scene file, resolves its references and
+/// builds it. Component types come from `ComponentRegistry::Global()`. Throws `SceneDataError`
+/// naming the file, the JSON pointer of the bad value and what was expected; the scene is then
+/// left unbuilt with whatever was made so far, and should be discarded.
+void LoadScene(Scene& scene, const std::filesystem::path& file);
+/// The same from a parsed document; `file` names it in errors.
+void LoadScene(Scene& scene, const nlohmann::json& document, const std::string& file);
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#include "engine/scene_data/action_list.h"
+
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+// Why `args` does not fit `op`, or empty when it does. `args` is an array.
+std::string ArgsMismatch(const OperationInfo& op, const nlohmann::json& args, std::string* below) {
+  if (args.size() != op.argCount) {
+    return op.argCount == 0 ? "no arguments for \"" + op.name + "\""
+                            : std::to_string(op.argCount) + " argument(s) for \"" + op.name + "\"";
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (op.acceptsArg && !op.acceptsArg(args[i])) {
+      if (below) *below = "/" + std::to_string(i);
+      return op.argExpected + " as argument " + std::to_string(i + 1) + " of \"" + op.name + "\"";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+void BoundAction::Invoke() const {
+  if (target && operation.call) operation.call(*target, args);
+}
+
+void ActionList::Add(Component& target, std::string_view operation, nlohmann::json args) {
+  const ComponentType* type = ComponentRegistry::Global().TypeOf(target);
+  if (!type) throw std::invalid_argument("cannot bind \"" + std::string(operation) + "\": the target's type is not registered");
+  const OperationInfo* op = type->FindOperation(operation);
+  if (!op) throw std::invalid_argument(type->name + " has no operation \"" + std::string(operation) + "\"");
+  if (!args.is_array()) throw std::invalid_argument("the arguments of \"" + op->name + "\" must be a JSON array");
+  if (std::string why = ArgsMismatch(*op, args, nullptr); !why.empty()) throw std::invalid_argument("expected " + why);
+  actions_.push_back({&target, *op, std::move(args)});
+}
+
+void ActionList::Invoke() const {
+  const std::vector<BoundAction> snapshot = actions_;
+  for (const BoundAction& a : snapshot) a.Invoke();
+}
+
+bool ActionList::Binds(std::string_view operation) const {
+  for (const BoundAction& a : actions_) {
+    if (a.operation.name == operation) return true;
+  }
+  return false;
+}
+
+void FieldCodec<ActionList>::Read(const nlohmann::json& j, ActionList& out, LoadContext& ctx) {
+  if (!j.is_array()) ctx.Fail("an action list: an array of {\"target\", \"operation\", \"args\"}");
+  out.actions_.clear();
+  out.actions_.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    ctx.ReadElement(i, [&, i] {
+      const nlohmann::json& e = j[i];
+      if (!e.is_object()) ctx.Fail("an action: {\"target\": ..., \"operation\": \"Name\", \"args\": [...]}");
+      for (const auto& [key, value] : e.items()) {
+        if (key != "target" && key != "operation" && key != "args" && key.rfind("//", 0) != 0) {
+          ctx.Fail("one of the members \"target\", \"operation\", \"args\" (not \"" + key + "\")", "/" + key);
+        }
+      }
+      if (!e.contains("operation") || !e["operation"].is_string()) {
+        ctx.Fail("an operation name as a string", e.contains("operation") ? "/operation" : "");
+      }
+      if (!e.contains("target") || e["target"].is_null()) ctx.Fail("a target component reference", "/target");
+      nlohmann::json args = e.value("args", nlohmann::json::array());
+      if (!args.is_array()) ctx.Fail("the arguments as an array", "/args");
+
+      // The binding is completed once every node exists; failures then still name this element.
+      BoundAction* slot = &out.actions_[i];
+      const std::string file = ctx.File(), pointer = ctx.Pointer();
+      const std::string name = e["operation"].get<std::string>();
+      auto assign = [slot, file, pointer, name, args](Component* c) -> bool {
+        if (!c) return false;
+        const ComponentType* type = ComponentRegistry::Global().TypeOf(*c);
+        const OperationInfo* op = type ? type->FindOperation(name) : nullptr;
+        if (!op) return false;
+        std::string below;
+        if (std::string why = ArgsMismatch(*op, args, &below); !why.empty()) {
+          throw SceneDataError(file, pointer + "/args" + below, why);
+        }
+        *slot = BoundAction{c, *op, args};
+        return true;
+      };
+      ctx.ResolveComponent(e["target"], assign, "a target component with the operation \"" + name + "\"");
+    });
+  }
+}
+
+}  // namespace engine
