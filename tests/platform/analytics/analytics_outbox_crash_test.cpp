@@ -1,0 +1,119 @@
+// Event analytics killed with SIGKILL at random moments, between logging events and delivering
+// them: every event whose logging returned reaches `events.jsonl` exactly once, by the killed run
+// or by a later one, and no line is ever broken. The logging process is this test program itself,
+// started again with an environment variable that makes it a logger and nothing else.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/core/runtime.h"
+#include "engine/store/store_test_support.h"
+#include "platform/analytics/analytics_outbox.h"
+#include "platform/analytics/analytics_services.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kChildDirVar = "ROPEBOWL_OUTBOX_CRASH_DIR";
+constexpr const char* kChildFdVar = "ROPEBOWL_OUTBOX_CRASH_FD";
+constexpr const char* kChildFirstVar = "ROPEBOWL_OUTBOX_CRASH_FIRST";
+
+// The logger: one event a frame, as the game would log them, each reported on the pipe once
+// `LogEvent` returned; deliveries happen in the frames' service phase. Runs until killed.
+[[noreturn]] void RunLogger(const char* dir, int fd, int first) {
+  engine::Log::SetStderrLevel(engine::LogLevel::Error);
+  engine::Paths::SetDataDir(dir);
+  engine::Runtime runtime;
+  IEventAnalytics& analytics = SharedEventAnalytics();
+  analytics.Init("crash-test-key");
+  for (int seq = first;; ++seq) {
+    analytics.LogEvent("e", {{"seq", seq}});
+    if (write(fd, &seq, sizeof seq) != sizeof seq) std::_Exit(3);
+    runtime.StepFrame(1.0f / 60);
+  }
+}
+
+[[maybe_unused]] const bool kIsLogger = [] {
+  const char* dir = std::getenv(kChildDirVar);
+  const char* fd = std::getenv(kChildFdVar);
+  const char* first = std::getenv(kChildFirstVar);
+  if (dir && fd && first) RunLogger(dir, std::atoi(fd), std::atoi(first));
+  return false;
+}();
+
+TEST(AnalyticsOutboxCrash, KilledRunsLoseAndRepeatNoEvent) {
+  store_test::TempDir dir;
+  std::mt19937 random(4242);
+  std::vector<int> reported;
+  int first = 0;
+
+  for (int kill = 0; kill < 12; ++kill) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const std::string dirVar = std::string(kChildDirVar) + "=" + dir.path().string();
+    const std::string fdVar = std::string(kChildFdVar) + "=" + std::to_string(pipeFds[1]);
+    const std::string firstVar = std::string(kChildFirstVar) + "=" + std::to_string(first);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(const_cast<char*>(dirVar.c_str()));
+    env.push_back(const_cast<char*>(fdVar.c_str()));
+    env.push_back(const_cast<char*>(firstVar.c_str()));
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFds[0]);
+      execve(self, argv, env.data());
+      std::_Exit(127);
+    }
+    close(pipeFds[1]);
+
+    // Let it log a varying number of events (so that kills fall at every point of a batch), then
+    // kill it at a random moment.
+    const int before = 5 + static_cast<int>(random() % 70);
+    for (int seen = 0; seen < before; ++seen) {
+      int seq = 0;
+      ASSERT_EQ(read(pipeFds[0], &seq, sizeof seq), static_cast<ssize_t>(sizeof seq)) << "logger died";
+      reported.push_back(seq);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the logger stopped by itself with status " << status;
+    for (int seq = 0; read(pipeFds[0], &seq, sizeof seq) == static_cast<ssize_t>(sizeof seq);) reported.push_back(seq);
+    close(pipeFds[0]);
+    // The next run numbers on past anything the killed one may have logged unreported.
+    first = reported.back() + 1000;
+  }
+
+  // The run after the last kill.
+  AnalyticsOutbox next(dir.path());
+  next.DeliverAll();
+
+  std::map<int, int> seen;
+  for (const DeliveredEvent& e : ReadDeliveredEvents(dir / AnalyticsOutbox::kEventsFileName)) {
+    ++seen[e.params.Find("seq")->AsInt()];
+  }
+  for (const auto& [seq, count] : seen) EXPECT_EQ(count, 1) << "event " << seq << " delivered " << count << " times";
+  for (int seq : reported) EXPECT_EQ(seen.count(seq), 1u) << "event " << seq << " was logged and lost";
+  // At most the one event in flight at each kill was logged without being reported.
+  EXPECT_LE(seen.size(), reported.size() + 12);
+}
+
+}  // namespace
+}  // namespace platform
