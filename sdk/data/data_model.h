@@ -17,6 +17,9 @@ class DataModel : public DataManipulation {
   /// Every value, in the order of creation.
   struct Values {
     Values();
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+
     BrixInt AdsStartsFrom;
     BrixInt AdsLevelStep;
     BrixFloat AdsTime;
@@ -125,6 +128,7 @@ class DataModel : public DataManipulation {
   static BrixDateTime& LigLastEnter() { return Catalogue().LigLastEnter; }
   static BrixDateTime& LigChangeNameRange() { return Catalogue().LigChangeNameRange; }
   static BrixBool& IsLigCreated() { return Catalogue().IsLigCreated; }
+  /// The level counter, from 0 (`CurrentLevel().Value()`).
   static BrixInt& CurrentLevel() { return Catalogue().CurrentLevel; }
   static BrixInt& CurrentCrimeLevel() { return Catalogue().CurrentCrimeLevel; }
   static BrixInt& CurrentCaseLevel() { return Catalogue().CurrentCaseLevel; }
@@ -147,6 +151,7 @@ class DataModel : public DataManipulation {
   static BrixInt& CarPlateSearchLevelData() { return Catalogue().CarPlateSearchLevelData; }
   static BrixBool& StreetCopTutorialData() { return Catalogue().StreetCopTutorialData; }
   static BrixBool& IsGasPedalTutorialActive() { return Catalogue().IsGasPedalTutorialActive; }
+  /// The coin count (`GoldCount().Value()`).
   static BrixInt& GoldCount() { return Catalogue().GoldCount; }
   static BrixInt& DiamondCount() { return Catalogue().DiamondCount; }
   static BrixLong& XP() { return Catalogue().XP; }
