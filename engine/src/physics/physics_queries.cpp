@@ -170,7 +170,18 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vec3 origin, float radius, V
   cb.layerMask = layerMask;
   cb.includeTriggers = includeTriggers;
   impl_->world.convexSweepTest(&sphere, from, to, cb, 0);
+  // A sweep misses shapes that hold its start deep inside (centre on centre): add what overlaps it.
+  for (Collider* c : OverlapSphere(origin, radius, layerMask, includeTriggers)) {
+    RaycastHit hit;
+    hit.collider = c;
+    hit.point = origin;
+    hit.normal = -dir;
+    out.push_back(hit);
+  }
   for (const auto& h : cb.hits) {
+    if (std::any_of(out.begin(), out.end(), [&](const RaycastHit& o) { return o.collider == ColliderOf(h.object); })) {
+      continue;
+    }
     RaycastHit hit;
     hit.collider = ColliderOf(h.object);
     hit.distance = h.fraction * maxDistance;

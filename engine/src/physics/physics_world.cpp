@@ -316,6 +316,7 @@ void WorldImpl::SyncPoses(bool forStep) {
     } else if (moved) {
       bt->setWorldTransform(tf);  // queries see it where its node is
     }
+    if (moved) world.updateSingleAabb(bt);  // queries before the next step find it there
     rec.lastPosition = p;
     rec.lastRotation = q;
     rec.needsPlacement = false;
@@ -326,6 +327,7 @@ void WorldImpl::SyncPoses(bool forStep) {
     const Quat q = rec.node->Rotation();
     if (p == rec.lastPosition && q == rec.lastRotation) continue;
     rec.object->setWorldTransform(NodeTransform(rec));
+    world.updateSingleAabb(rec.object.get());
     rec.lastPosition = p;
     rec.lastRotation = q;
   }
@@ -378,8 +380,9 @@ void WorldImpl::Pin(RopeRecord& r, int end) {
   pin.node = target;
   pin.body = BodyRecordFor(target);
   if (pin.body) {
+    // The pivot is taken where the body's node is: a kinematic body gets there during this step.
     btRigidBody* body = pin.body->Rigid();
-    sb.appendAnchor(idx, body, body->getWorldTransform().inverse() * pos, true, 1);
+    sb.appendAnchor(idx, body, NodeTransform(*pin.body).inverse() * pos, true, 1);
   } else {
     sb.setMass(idx, 0);
     pin.from = pin.to = pos;
@@ -392,14 +395,21 @@ void WorldImpl::Unpin(RopeRecord& r, int end) {
   const int idx = r.NodeIndex(end);
   RopeRecord::Pin& pin = r.pins[end];
   if (pin.body) {
+    // The anchor leaves an impulse in the body's velocity that its motion never showed; let go, the
+    // body keeps the velocity it was really moving with.
+    ObjectRecord& held = *pin.body;
+    if (held.dynamic && held.substepSeconds > 0) {
+      held.Rigid()->setLinearVelocity((held.Rigid()->getWorldTransform().getOrigin() - held.substepStart) /
+                                      held.substepSeconds * held.Rigid()->getLinearFactor());
+    }
     for (int i = sb.m_anchors.size() - 1; i >= 0; --i) {
       if (sb.m_anchors[i].m_node == &sb.m_nodes[idx]) {
         sb.m_anchors.swap(i, sb.m_anchors.size() - 1);
         sb.m_anchors.pop_back();
       }
     }
-    const RopeRecord::Pin& other = r.pins[1 - end];
-    if (!(other.active && other.body == pin.body)) sb.m_collisionDisabledObjects.remove(pin.body->Rigid());
+    // The body stays in the rope's collision-disabled list: the end sat at its centre, and a body
+    // let go (a severed handle) must not drag its own rope's end along from inside.
   } else {
     sb.setMass(idx, r.nodeMass);
   }
@@ -452,6 +462,8 @@ void WorldImpl::Substep(int index, float seconds) {
       tf.setRotation(rec.moveFrom.getRotation().slerp(rec.moveTo.getRotation(), t));
       bt->setWorldTransform(tf);
     } else {
+      rec.substepStart = bt->getWorldTransform().getOrigin();
+      rec.substepSeconds = seconds;
       // Bullet clears forces after every call: the step's forces act in each substep.
       bt->applyCentralForce(ToBt(rec.body->PendingForce()));
       bt->applyTorque(ToBt(rec.body->PendingTorque()));

@@ -51,6 +51,8 @@ struct ObjectRecord {
   int depth = 0;
   Vec3 dynamicInertia{1, 1, 1};
   bool needsPlacement = true;  // put at its node's pose on the next sync
+  btVector3 substepStart{0, 0, 0};  // origin before the last substep
+  float substepSeconds = 0;
 
   btRigidBody* Rigid() const { return static_cast<btRigidBody*>(object.get()); }
 };
