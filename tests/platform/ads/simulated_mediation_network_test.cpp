@@ -1,5 +1,6 @@
 #include "platform/ads/simulated_mediation_network.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,7 +244,7 @@ TEST_F(NetworkTest, OneFullScreenAdAtATime) {
   EXPECT_EQ(recorder_.errors.back().code, kErrorAlreadyShowing);
 }
 
-TEST_F(NetworkTest, FillAndDisplayFailureAreDrawnFromTheSeed) {
+TEST_F(NetworkTest, FillIsDrawnFromTheSeed) {
   auto outcomes = [this](uint32_t seed) {
     AdProfile p = QuickProfile();
     p.seed = seed;
