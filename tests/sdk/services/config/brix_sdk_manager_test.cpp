@@ -1,0 +1,194 @@
+// The service component in a scene, started as the game's start-up starts it: the start-up steps
+// and the session start reach event analytics with their exact parameters, the quit sends the
+// session end with the same id, the switches of the settings decide which services run, and the
+// first component of a run stays the only one.
+
+#include "sdk/services/config/brix_sdk_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "sdk/services/analytics/analytics_test_support.h"
+
+namespace sdk {
+namespace {
+
+using platform::EventParams;
+
+/// Calls `Init` on its first frame, as the game's start-up does.
+class StartUp : public engine::Component {
+ public:
+  std::vector<FirebaseManager::RemoteConfigResponse>* answers = nullptr;
+  void OnStart() override {
+    BrixSDKManager::instance->Init([a = answers](FirebaseManager::RemoteConfigResponse r) {
+      if (a) a->push_back(std::move(r));
+    });
+  }
+};
+
+class BrixSDKManagerTest : public services_test::ServicesTest {
+ protected:
+  /// A scene with the service component and the start-up, built and run for its first frame.
+  BrixSDKManager& Launch() {
+    engine::Node& node = Scene().CreateNode("Services");
+    auto& manager = node.AddComponent<BrixSDKManager>();
+    manager.amplitude_DEVID = "dev-key";
+    manager.amplitude_PRODUCTIONID = "production-key";
+    Scene().CreateNode("Game").AddComponent<StartUp>().answers = &answers;
+    Scene().Build();
+    Frames(1);
+    return manager;
+  }
+  std::vector<platform::DeliveredEvent> Named(std::string_view name) {
+    std::vector<platform::DeliveredEvent> out;
+    for (auto& e : DeliveredBy("event-analytics")) {
+      if (e.name == name) out.push_back(std::move(e));
+    }
+    return out;
+  }
+  std::vector<FirebaseManager::RemoteConfigResponse> answers;
+};
+
+TEST_F(BrixSDKManagerTest, ShippedSettingsReportStartUpAndSessionWithExactParameters) {
+  BrixSDKManager& manager = Launch();
+  ASSERT_EQ(BrixSDKManager::instance, &manager);
+  ASSERT_NE(manager.config, nullptr);
+  // `Init` ran in the first frame, which moved the clock by one frame first.
+  EXPECT_EQ(manager.GetStartTime(), services_test::kMorning + engine::TimeSpan::FromSeconds(1.0 / 60));
+  EXPECT_TRUE(Scene().Find("Services")->KeepsOnSceneChange());
+
+  const auto events = DeliveredBy("event-analytics");
+  ASSERT_EQ(events.size(), 4u);
+  const std::vector<std::pair<std::string, EventParams>> expected = {
+      {"Bootstrap", {{"bootstrap_step_nb", 1}, {"bootstrap_step_name", "get_sdk_config"}, {"duration", 0.0f}}},
+      {"Bootstrap", {{"bootstrap_step_nb", 2}, {"bootstrap_step_name", "intiliaze_sdk"}, {"duration", 0.0f}}},
+      {"Bootstrap", {{"bootstrap_step_nb", 3}, {"bootstrap_step_name", "pass_to_menu"}, {"duration", 0.0f}}},
+      {"SessionStart", {{"first_daily_session", true}, {"session_id", manager.sessionID}}},
+  };
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(events[i].name, expected[i].first);
+    EXPECT_EQ(events[i].params, expected[i].second);
+  }
+  const long long id = std::stoll(manager.sessionID);
+  EXPECT_GE(id, 1000);
+  EXPECT_LT(id, 2147483647LL);
+  EXPECT_EQ(std::to_string(id), manager.sessionID);
+
+  // Every switch is on: each service has started and the remote configuration answers.
+  Frames(60 * 5);
+  EXPECT_TRUE(platform::SharedAttribution().IsStarted());
+  EXPECT_TRUE(platform::SharedAdRevenue().IsStarted());
+  EXPECT_TRUE(platform::SharedSocialPlatform().IsInitialized());
+  EXPECT_TRUE(platform::SharedGameAnalytics().IsInitialized());
+  EXPECT_TRUE(AdManager::IsInitialized());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0].isSuccess);
+
+  // The quit ends the session with the same id, flushed at once; the duration is cut to whole
+  // seconds (15.5 s after the start).
+  Frames(60 * 10 + 30);
+  Rt().Quit();
+  const auto ends = Named("SessionEnd");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].params, (EventParams{{"first_daily_session", true},
+                                         {"session_id", manager.sessionID},
+                                         {"session_duration", 15},
+                                         {"session_end_reason", "-"},
+                                         {"game_context", ""}}));
+}
+
+TEST_F(BrixSDKManagerTest, WithEverySwitchOffOnlyEventAnalyticsRuns) {
+  SetConfigOverride(WriteFile("off.json", "{}"));
+  Launch();
+  Frames(60 * 5);
+  for (const auto& e : Delivered()) EXPECT_EQ(e.service, "event-analytics") << e.name;
+  EXPECT_EQ(Named("Bootstrap").size(), 3u);
+  EXPECT_EQ(Named("SessionStart").size(), 1u);
+  EXPECT_TRUE(answers.empty()) << "the remote configuration never answers with its switch off";
+  EXPECT_FALSE(AdManager::IsInitialized());
+  EXPECT_FALSE(platform::SharedAttribution().IsStarted());
+}
+
+TEST_F(BrixSDKManagerTest, MissingSettingsAreLoggedAndTheStartUpStillReports) {
+  engine::Paths::SetContentDir(dir_ / "no-content");
+  engine::LogCapture log;
+  Launch();
+  engine::Paths::SetContentDir({});
+  EXPECT_TRUE(log.Contains("SDK Config File.json\" not found", engine::LogLevel::Error));
+  EXPECT_EQ(Named("Bootstrap").size(), 3u);
+  EXPECT_EQ(Named("SessionStart").size(), 1u);
+}
+
+TEST_F(BrixSDKManagerTest, SecondLaunchOnTheSameDayIsNotTheFirstDailySession) {
+  std::vector<bool> firsts;
+  for (int launch = 0; launch < 2; ++launch) {
+    Launch();
+    for (const auto& e : Named("SessionStart")) firsts.push_back(e.params.Find("first_daily_session")->AsBool());
+    // A new process over the same data folder.
+    runtime_.reset();
+    services_test::FreshProcess();
+    std::filesystem::remove(dir_ / platform::AnalyticsOutbox::kEventsFileName);
+    runtime_.emplace();
+  }
+  EXPECT_EQ(firsts, (std::vector<bool>{true, false}));
+}
+
+TEST_F(BrixSDKManagerTest, SessionEndReportsTheGameContext) {
+  struct Case {
+    std::optional<int32_t> context;
+    const char* text;
+  };
+  const Case cases[] = {{0, "main_menu"}, {1, "in_level"}, {2, "end_level_success"}, {3, "end_level_fail"},
+                        {7, ""},          {std::nullopt, ""}};
+  for (const Case& c : cases) EXPECT_EQ(BrixSDKManager::GameContextText(c.context), c.text);
+
+  BrixSDKManager::gameContextSource = [] { return std::optional<int32_t>(0); };
+  Launch();
+  Rt().Quit();
+  const auto ends = Named("SessionEnd");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(*ends[0].params.Find("game_context"), platform::EventValue("main_menu"));
+}
+
+TEST_F(BrixSDKManagerTest, TheFirstComponentSurvivesSceneChangesAndALaterCopyRemovesItself) {
+  BrixSDKManager& first = Launch();
+  Rt().ChangeScene("next", [](engine::Scene& scene) {
+    scene.CreateNode("Services again").AddComponent<BrixSDKManager>();
+  });
+  Frames(2);
+  EXPECT_EQ(BrixSDKManager::instance, &first);
+  EXPECT_NE(Scene().Find("Services"), nullptr);
+  EXPECT_EQ(Scene().Find("Services again"), nullptr);
+  EXPECT_EQ(Scene().FindComponents<BrixSDKManager>().size(), 1u);
+}
+
+TEST_F(BrixSDKManagerTest, DevelopmentSwitchPicksTheKeyAndNoKeyIsLogged) {
+  engine::LogCapture log;
+  engine::Node& node = Scene().CreateNode("Services");
+  auto& manager = node.AddComponent<BrixSDKManager>();
+  manager.amplitude_DEVID = "DEV-KEY-77";
+  manager.amplitude_PRODUCTIONID = "PROD-KEY-88";
+  manager.isDevelopmentAmplitude = true;
+  Scene().Build();
+  manager.Init(nullptr);
+  Frames(60 * 3);
+  Rt().Quit();
+  EXPECT_TRUE(platform::SharedEventAnalytics().IsInitialized());
+  const BrixConfig& config = *manager.config;
+  for (const auto& line : log.Lines()) {
+    for (const std::string& secret : {std::string("DEV-KEY-77"), std::string("PROD-KEY-88"), config.AppLovinKey,
+                                      config.AppsflyerDevKey}) {
+      EXPECT_EQ(line.message.find(secret), std::string::npos) << line.message;
+    }
+  }
+  const std::string events = store_test::ReadFile(dir_ / platform::AnalyticsOutbox::kEventsFileName);
+  EXPECT_FALSE(events.empty());
+  for (const std::string& secret : {config.AppLovinKey, config.AppsflyerDevKey, std::string("DEV-KEY-77")}) {
+    EXPECT_EQ(events.find(secret), std::string::npos) << secret;
+  }
+}
+
+}  // namespace
+}  // namespace sdk
