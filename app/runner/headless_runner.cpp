@@ -1,0 +1,224 @@
+#include "app/runner/headless_runner.h"
+
+#include <cmath>
+#include <exception>
+#include <ostream>
+#include <sstream>
+
+#include "app/runner/components.h"
+#include "app/runner/input_script.h"
+#include "app/runner/summary.h"
+#include "engine/camera/camera.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/core/runtime.h"
+#include "engine/scene_data/loader.h"
+#include "engine/ui/button.h"
+
+namespace app {
+namespace {
+
+/// Without --frames, --seconds or a quit event, a run lasts this long (it has to end).
+constexpr double kDefaultSeconds = 10.0;
+
+std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+std::string ClockText(engine::DateTime t) {
+  return std::to_string(t.Year()) + "-" + TwoDigits(t.Month()) + "-" + TwoDigits(t.Day()) + "T" + TwoDigits(t.Hour()) +
+         ":" + TwoDigits(t.Minute()) + ":" + TwoDigits(t.Second());
+}
+
+// Keeps the process-wide settings a run changes from leaking into whoever called it (tests).
+class RunScope {
+ public:
+  RunScope() : savedContent_(engine::Paths::ContentDir()) {}
+  ~RunScope() {
+    if (fileSink_) engine::Log::RemoveSink(fileSink_);
+    engine::Clock::UseRealTime();
+    engine::Paths::SetContentDir(savedContent_);
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+  void SetFileSink(engine::LogSink* sink) { fileSink_ = sink; }
+
+ private:
+  std::filesystem::path savedContent_;
+  engine::LogSink* fileSink_ = nullptr;
+};
+
+class ScriptPlayer {
+ public:
+  ScriptPlayer(const InputScript& script, engine::Runtime& rt) : script_(script), rt_(rt), sent_(script.events.size()) {}
+
+  /// Sends every event due before frame `frame` (at `elapsed` unscaled seconds), in file order.
+  /// Returns true when a quit event was among them. Throws `UsageError` for an event that cannot
+  /// be carried out in this scene.
+  bool SendDue(int64_t frame, double elapsed) {
+    bool quit = false;
+    for (size_t i = 0; i < script_.events.size(); ++i) {
+      const ScriptEvent& e = script_.events[i];
+      if (sent_[i]) continue;
+      // A tolerance of a microsecond keeps "at": 0.5 on the frame that starts at 30 × (1/60) s.
+      const bool due = e.frame ? *e.frame <= frame : *e.at <= elapsed + 1e-6;
+      if (!due) continue;
+      sent_[i] = true;
+      quit = Send(e) || quit;
+      if (quit) break;
+    }
+    return quit;
+  }
+
+  size_t Unsent() const {
+    size_t n = 0;
+    for (bool s : sent_) n += s ? 0 : 1;
+    return n;
+  }
+
+ private:
+  engine::Vec2 ScreenOf(const ScriptEvent& e) {
+    if (!e.world) return e.position->XY();
+    engine::Camera* camera = engine::Camera::Main(rt_.GetScene());
+    if (!camera) throw UsageError(e.where + ": a world position needs a main camera, and the scene has none enabled");
+    return camera->WorldToScreenPoint(*e.position).XY();
+  }
+
+  bool Send(const ScriptEvent& e) {
+    engine::Input& input = rt_.GetInput();
+    using Kind = ScriptEvent::Kind;
+    switch (e.kind) {
+      case Kind::Key:
+        input.InjectKeyDown(e.key);
+        break;
+      case Kind::PointerDown:
+        input.InjectPointerDown(ScreenOf(e));
+        break;
+      case Kind::PointerMove:
+        input.InjectPointerMove(ScreenOf(e));
+        break;
+      case Kind::PointerUp:
+        if (e.position) {
+          input.InjectPointerUp(ScreenOf(e));
+        } else {
+          input.InjectPointerUp();
+        }
+        break;
+      case Kind::Press: {
+        engine::Scene& scene = rt_.GetScene();
+        if (engine::Button* button = engine::Button::FindVisibleBoundTo(scene, e.press)) {
+          if (!button->Click()) engine::Log::Warning(e.where + ": the button \"" + button->GetNode().Path() + "\" is not interactable; nothing pressed");
+        } else if (engine::Button::FindBoundTo(scene, e.press)) {
+          // Like a tap where the button is not shown: nothing happens, and the log says so.
+          engine::Log::Warning(e.where + ": no button bound to \"" + e.press + "\" is visible now; nothing pressed");
+        } else {
+          throw UsageError(e.where + ": no button in the scene is bound to the operation \"" + e.press + "\"");
+        }
+        break;
+      }
+      case Kind::Focus:
+        rt_.SetFocus(e.focus);
+        break;
+      case Kind::Quit:
+        return true;
+    }
+    return false;
+  }
+
+  const InputScript& script_;
+  engine::Runtime& rt_;
+  std::vector<bool> sent_;
+};
+
+}  // namespace
+
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
+  RunScope scope;
+  InputScript script;
+  try {
+    if (!options.contentDir.empty()) {
+      if (!std::filesystem::is_directory(options.contentDir)) {
+        throw UsageError("--content: no folder at " + options.contentDir.string());
+      }
+      engine::Paths::SetContentDir(options.contentDir);
+    }
+    if (!options.script.empty()) script = LoadInputScript(options.script);
+  } catch (const UsageError& e) {
+    err << "ropebowl run: " << e.what() << "\n";
+    return 2;
+  }
+  try {
+    engine::Paths::SetDataDir(options.dataDir.empty() ? engine::Paths::DefaultDataDir() : options.dataDir);
+  } catch (const std::exception& e) {
+    err << "ropebowl run: cannot use the data folder: " << e.what() << "\n";
+    return 2;
+  }
+  scope.SetFileSink(engine::Log::AddFileSink((engine::Paths::DataDir() / "log.txt").string()));
+
+  const engine::DateTime start = options.clock.value_or(engine::Clock::RealNow());
+  engine::Clock::Fix(start);
+
+  // Frames to run; -1: until the script's quit event.
+  int64_t limit = -1;
+  std::string limitReason = "frames";
+  if (options.frames) {
+    limit = *options.frames;
+  } else if (options.seconds) {
+    limit = static_cast<int64_t>(std::ceil(*options.seconds / options.dt - 1e-9));
+    limitReason = "seconds";
+  } else if (!script.HasQuit()) {
+    limit = static_cast<int64_t>(std::ceil(kDefaultSeconds / options.dt - 1e-9));
+    limitReason = "seconds";
+  }
+
+  engine::RuntimeDef def;
+  def.advanceFixedClock = true;
+  engine::Runtime rt(def);
+  RunReport report;
+  report.runtime = &rt;
+  try {
+    RegisterAllComponents();
+    const auto scenePath = engine::ScenePath("game");
+    engine::Log::Info("Headless run of " + scenePath.string() + ", frame time " + std::to_string(options.dt) +
+                      " s, clock from " + ClockText(start));
+    engine::LoadScene(rt.GetScene(), scenePath);
+
+    ScriptPlayer player(script, rt);
+    double elapsed = 0;
+    for (;;) {
+      if (limit >= 0 && report.frames >= limit) {
+        report.ended = limitReason;
+        break;
+      }
+      if (player.SendDue(report.frames, elapsed)) {
+        report.ended = "quit";
+        break;
+      }
+      rt.StepFrame(static_cast<float>(options.dt));
+      ++report.frames;
+      elapsed = static_cast<double>(report.frames) * options.dt;
+      if (rt.QuitRequested()) {
+        report.ended = "requested";
+        break;
+      }
+    }
+    report.seconds = elapsed;
+    if (const size_t unsent = player.Unsent()) {
+      engine::Log::Info(std::to_string(unsent) + " script event(s) came after the end of the run and were not sent");
+    }
+  } catch (const UsageError& e) {
+    rt.Quit();
+    err << "ropebowl run: " << e.what() << "\n";
+    engine::Log::Debug(std::string("Run stopped: ") + e.what());  // for log.txt; stderr has it already
+    return 2;
+  } catch (const std::exception& e) {
+    err << "ropebowl run: " << e.what() << "\n";
+    engine::Log::Debug(std::string("Run failed: ") + e.what());
+    return 1;
+  }
+  // The quit call, as when the application quits; then the summary.
+  rt.Quit();
+  out << BuildSummary(report).dump() << std::endl;
+  return 0;
+}
+
+}  // namespace app

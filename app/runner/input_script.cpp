@@ -1,0 +1,131 @@
+#include "app/runner/input_script.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "app/runner/options.h"
+
+namespace app {
+namespace {
+
+using json = nlohmann::json;
+
+[[noreturn]] void Bad(const std::string& file, const std::string& pointer, const std::string& expected) {
+  throw UsageError("input script " + file + ": " + (pointer.empty() ? "/" : pointer) + ": expected " + expected);
+}
+
+engine::Vec3 ReadPosition(const json& v, bool world, const std::string& file, const std::string& at) {
+  const char* what = world ? "a world point [x, y] or [x, y, z]" : "screen pixels [x, y]";
+  if (!v.is_array() || v.size() < 2 || v.size() > (world ? 3u : 2u)) Bad(file, at, what);
+  float c[3] = {0, 0, 0};
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!v[i].is_number() || !std::isfinite(v[i].get<double>())) Bad(file, at + "/" + std::to_string(i), "a number");
+    c[i] = v[i].get<float>();
+  }
+  return {c[0], c[1], c[2]};
+}
+
+ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string& at) {
+  if (!e.is_object()) Bad(file, at, "an event object such as {\"at\": 1.5, \"key\": \"Z\"}");
+  ScriptEvent ev;
+  ev.where = file + ": " + at + " " + e.dump();
+  for (const auto& [key, value] : e.items()) {
+    if (key != "at" && key != "frame" && key != "key" && key != "pointer" && key != "screen" && key != "world" &&
+        key != "press" && key != "focus" && key != "quit") {
+      Bad(file, at + "/" + key, "an event member: at, frame, key, pointer, screen, world, press, focus or quit (not \"" + key + "\")");
+    }
+  }
+  if (e.contains("at") == e.contains("frame")) Bad(file, at, "exactly one of \"at\" (seconds) and \"frame\"");
+  if (e.contains("at")) {
+    const json& v = e["at"];
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) Bad(file, at + "/at", "seconds of 0 or more");
+    ev.at = v.get<double>();
+  } else {
+    const json& v = e["frame"];
+    if (!v.is_number_unsigned()) Bad(file, at + "/frame", "a frame number of 0 or more");
+    ev.frame = v.get<int64_t>();
+  }
+  int actions = 0;
+  for (const char* k : {"key", "pointer", "press", "focus", "quit"}) actions += e.contains(k) ? 1 : 0;
+  if (actions != 1) Bad(file, at, "exactly one of \"key\", \"pointer\", \"press\", \"focus\" and \"quit\"");
+  const bool positioned = e.contains("screen") || e.contains("world");
+  if (positioned && !e.contains("pointer")) Bad(file, at, "\"screen\" or \"world\" only with \"pointer\"");
+
+  if (e.contains("key")) {
+    const json& v = e["key"];
+    const auto key = v.is_string() ? engine::KeyFromName(v.get<std::string>()) : std::nullopt;
+    if (!key) Bad(file, at + "/key", "a key name such as \"Z\", \"R\", \"7\", \"Space\" or \"Escape\"");
+    ev.kind = ScriptEvent::Kind::Key;
+    ev.key = *key;
+  } else if (e.contains("pointer")) {
+    const json& v = e["pointer"];
+    const std::string p = v.is_string() ? v.get<std::string>() : "";
+    if (p == "down") {
+      ev.kind = ScriptEvent::Kind::PointerDown;
+    } else if (p == "move") {
+      ev.kind = ScriptEvent::Kind::PointerMove;
+    } else if (p == "up") {
+      ev.kind = ScriptEvent::Kind::PointerUp;
+    } else {
+      Bad(file, at + "/pointer", "one of \"down\", \"move\", \"up\"");
+    }
+    if (e.contains("screen") && e.contains("world")) Bad(file, at, "\"screen\" or \"world\", not both");
+    if (e.contains("screen")) ev.position = ReadPosition(e["screen"], false, file, at + "/screen");
+    if (e.contains("world")) {
+      ev.position = ReadPosition(e["world"], true, file, at + "/world");
+      ev.world = true;
+    }
+    if (!ev.position && ev.kind != ScriptEvent::Kind::PointerUp) Bad(file, at, "a \"screen\" or \"world\" position for pointer \"" + p + "\"");
+  } else if (e.contains("press")) {
+    const json& v = e["press"];
+    if (!v.is_string() || v.get<std::string>().empty()) Bad(file, at + "/press", "the name of an operation bound to a button");
+    ev.kind = ScriptEvent::Kind::Press;
+    ev.press = v.get<std::string>();
+  } else if (e.contains("focus")) {
+    if (!e["focus"].is_boolean()) Bad(file, at + "/focus", "true or false");
+    ev.kind = ScriptEvent::Kind::Focus;
+    ev.focus = e["focus"].get<bool>();
+  } else {
+    if (e["quit"] != true) Bad(file, at + "/quit", "true");
+    ev.kind = ScriptEvent::Kind::Quit;
+  }
+  return ev;
+}
+
+}  // namespace
+
+bool InputScript::HasQuit() const {
+  for (const ScriptEvent& e : events) {
+    if (e.kind == ScriptEvent::Kind::Quit) return true;
+  }
+  return false;
+}
+
+InputScript ParseInputScript(const json& doc, const std::string& file) {
+  if (!doc.is_object()) Bad(file, "", "an object with an \"events\" array");
+  for (const auto& [key, value] : doc.items()) {
+    if (key != "events") Bad(file, "/" + key, "only the member \"events\" (not \"" + key + "\")");
+  }
+  if (!doc.contains("events") || !doc["events"].is_array()) Bad(file, "/events", "an array of events");
+  InputScript script;
+  const json& events = doc["events"];
+  for (size_t i = 0; i < events.size(); ++i) script.events.push_back(ReadEvent(events[i], file, "/events/" + std::to_string(i)));
+  return script;
+}
+
+InputScript LoadInputScript(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw UsageError("input script " + file.string() + ": cannot open it");
+  std::ostringstream text;
+  text << in.rdbuf();
+  json doc;
+  try {
+    doc = json::parse(text.str());
+  } catch (const json::parse_error& e) {
+    throw UsageError("input script " + file.string() + ": not valid JSON (" + e.what() + ")");
+  }
+  return ParseInputScript(doc, file.string());
+}
+
+}  // namespace app

@@ -1,0 +1,142 @@
+#include "app/runner/options.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/time.h"
+
+namespace app {
+namespace {
+
+double ParseNumber(const std::string& option, const std::string& text) {
+  double v = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc{} || ptr != end || !std::isfinite(v)) {
+    throw UsageError(option + " expects a number, not \"" + text + "\"");
+  }
+  return v;
+}
+
+int64_t ParseCount(const std::string& option, const std::string& text) {
+  int64_t v = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc{} || ptr != end || v < 0) {
+    throw UsageError(option + " expects a whole number of 0 or more, not \"" + text + "\"");
+  }
+  return v;
+}
+
+}  // namespace
+
+std::optional<engine::DateTime> ParseClock(const std::string& text) {
+  // Exactly YYYY-MM-DDTHH:MM:SS.
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') {
+    return std::nullopt;
+  }
+  auto part = [&](size_t at, size_t len, int& out) {
+    const char* b = text.data() + at;
+    auto [ptr, ec] = std::from_chars(b, b + len, out);
+    return ec == std::errc{} && ptr == b + len && b[0] != '-' && b[0] != '+';
+  };
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (!part(0, 4, y) || !part(5, 2, mo) || !part(8, 2, d) || !part(11, 2, h) || !part(14, 2, mi) || !part(17, 2, s)) {
+    return std::nullopt;
+  }
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return std::nullopt;
+  const engine::DateTime t = engine::DateTime::FromParts(y, mo, d, h, mi, s);
+  if (t.Year() != y || t.Month() != mo || t.Day() != d) return std::nullopt;  // 2026-02-30 and the like
+  return t;
+}
+
+RunOptions ParseRunOptions(const std::vector<std::string>& args) {
+  RunOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string option = args[i];
+    std::optional<std::string> inlineValue;
+    if (const size_t eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inlineValue = option.substr(eq + 1);
+      option.resize(eq);
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= args.size()) throw UsageError(option + " needs a value");
+      return args[++i];
+    };
+    auto noValue = [&] {
+      if (inlineValue) throw UsageError(option + " takes no value");
+    };
+    if (option == "--headless") {
+      noValue();
+      o.headless = true;
+    } else if (option == "--help" || option == "-h") {
+      noValue();
+      o.help = true;
+    } else if (option == "--data-dir") {
+      o.dataDir = value();
+      if (o.dataDir.empty()) throw UsageError("--data-dir needs a folder");
+    } else if (option == "--content") {
+      o.contentDir = value();
+      if (o.contentDir.empty()) throw UsageError("--content needs a folder");
+    } else if (option == "--frames") {
+      o.frames = ParseCount(option, value());
+    } else if (option == "--seconds") {
+      o.seconds = ParseNumber(option, value());
+      if (*o.seconds < 0) throw UsageError("--seconds expects 0 or more");
+    } else if (option == "--dt") {
+      o.dt = ParseNumber(option, value());
+      // Longer frames would be cut by the frame loop, and the run's seconds would no longer add up.
+      if (o.dt <= 0 || o.dt > engine::Time::kMaxFrameSeconds) {
+        throw UsageError("--dt expects seconds above 0 and at most 1/3 (the longest frame), not " + std::to_string(o.dt));
+      }
+    } else if (option == "--script") {
+      o.script = value();
+      if (o.script.empty()) throw UsageError("--script needs a file");
+    } else if (option == "--clock") {
+      const std::string text = value();
+      o.clock = ParseClock(text);
+      if (!o.clock) throw UsageError("--clock expects a date and time as YYYY-MM-DDTHH:MM:SS, not \"" + text + "\"");
+    } else {
+      throw UsageError("unknown option \"" + args[i] + "\" (see ropebowl run --help)");
+    }
+  }
+  if (o.frames && o.seconds) throw UsageError("give --frames or --seconds, not both");
+  return o;
+}
+
+const char* RunHelp() {
+  return R"(usage: ropebowl run --headless [options]
+
+Runs the game scene (content/scenes/game.json) without a window and prints one JSON line with
+the run's summary ({"frames": ..., "seconds": ..., ...}) when it ends.
+
+  --data-dir DIR      data folder (store, log.txt); default $XDG_DATA_HOME/ropebowl
+  --content DIR       content folder (scenes/, templates/, resources/); default the build's
+  --frames N          run N frames
+  --seconds S         run S seconds of unscaled time (ceil(S / dt) frames)
+                      (with neither: until the script's quit event, else 10 seconds)
+  --dt SECONDS        fixed frame time, unscaled; default 1/60, at most 1/3
+  --script FILE       input script (below)
+  --clock YYYY-MM-DDTHH:MM:SS
+                      local wall clock at the start; it advances with unscaled frame time
+                      (default: the real time now)
+  --help              this text
+
+Input script: {"events": [ ... ]}, each event one of
+  {"at": 1.5, "key": "Z"}
+  {"at": 2.0, "pointer": "down", "screen": [x, y]}     screen pixels, origin bottom-left, y up
+  {"at": 2.1, "pointer": "move", "world": [x, y]}      world point (z 0, or [x, y, z]) seen by the main camera
+  {"at": 3.0, "pointer": "up"}
+  {"at": 4.0, "press": "NAME"}     clicks the visible button bound to the operation NAME
+  {"at": 5.0, "focus": false}
+  {"at": 6.0, "quit": true}
+"at" is unscaled seconds since the start; "frame": N instead sends the event before frame N
+(the first frame is 0). Events due before the same frame are sent in file order.
+
+Exit codes: 0 done, 1 the game could not run (bad scene data, an error while running),
+2 bad options or a bad script.
+)";
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+// Options of `ropebowl run`.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/datetime.h"
+
+namespace app {
+
+/// A bad command line or input script; the command exits with code 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct RunOptions {
+  bool headless = false;
+  bool help = false;
+  /// Empty: the default data folder.
+  std::filesystem::path dataDir;
+  /// Empty: the content folder of the build.
+  std::filesystem::path contentDir;
+  std::optional<int64_t> frames;
+  std::optional<double> seconds;
+  /// Seconds of one frame, unscaled.
+  double dt = 1.0 / 60.0;
+  std::filesystem::path script;
+  /// Start of the local wall clock; none: the real time now.
+  std::optional<engine::DateTime> clock;
+};
+
+/// The words after `run`. Throws `UsageError` naming the bad option.
+RunOptions ParseRunOptions(const std::vector<std::string>& args);
+
+/// "YYYY-MM-DDTHH:MM:SS" as a local date and time; nullopt when malformed or not a real date.
+std::optional<engine::DateTime> ParseClock(const std::string& text);
+
+/// The text of `ropebowl run --help`.
+const char* RunHelp();
+
+}  // namespace app

@@ -1,0 +1,43 @@
+#include "app/runner/summary.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/core/runtime.h"
+
+namespace app {
+namespace {
+
+std::vector<std::pair<int, SummaryContributor>>& Contributors() {
+  static std::vector<std::pair<int, SummaryContributor>> list;
+  return list;
+}
+
+// Microseconds are plenty, and keep 120 frames of 1/60 s printing as 2 rather than 2.0000000000000004.
+double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
+}  // namespace
+
+int AddSummaryContributor(SummaryContributor contributor) {
+  static int next = 0;
+  Contributors().emplace_back(++next, std::move(contributor));
+  return next;
+}
+
+void RemoveSummaryContributor(int id) {
+  auto& list = Contributors();
+  std::erase_if(list, [id](const auto& c) { return c.first == id; });
+}
+
+nlohmann::json BuildSummary(const RunReport& report) {
+  nlohmann::json s = nlohmann::json::object();
+  s["frames"] = report.frames;
+  s["seconds"] = Rounded(report.seconds);
+  if (report.runtime) s["scaledSeconds"] = Rounded(report.runtime->GetTime().TimeSinceStart());
+  s["ended"] = report.ended;
+  for (const auto& [id, contribute] : Contributors()) contribute(s, report);
+  return s;
+}
+
+}  // namespace app

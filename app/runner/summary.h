@@ -1,0 +1,37 @@
+#pragma once
+// The one JSON line a headless run prints when it ends. Parts of the game add their own members
+// through contributors ("level", "coins", ...).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class Runtime;
+}
+
+namespace app {
+
+/// What the runner knows when the run ends.
+struct RunReport {
+  int64_t frames = 0;
+  /// Unscaled seconds run (frames × frame time).
+  double seconds = 0;
+  /// "frames", "seconds", "quit" (the script's quit event) or "requested" (the game asked to stop).
+  std::string ended;
+  engine::Runtime* runtime = nullptr;
+};
+
+/// Adds members to the summary; called in the order added, after the runner's own members.
+using SummaryContributor = std::function<void(nlohmann::json& summary, const RunReport& report)>;
+
+/// Returns an id for `RemoveSummaryContributor`.
+int AddSummaryContributor(SummaryContributor contributor);
+void RemoveSummaryContributor(int id);
+
+/// {"frames": N, "seconds": S, "scaledSeconds": T, "ended": "..."} plus every contributor's members.
+nlohmann::json BuildSummary(const RunReport& report);
+
+}  // namespace app
