@@ -4,9 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"

@@ -2,9 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace platform {
 namespace {
@@ -22,24 +21,31 @@ double ShortestDouble(float value) {
 
 std::string_view EventValue::KindName() const {
   switch (GetKind()) {
-    case Kind::Int: return "int";
-    case Kind::Float: return "float";
-    case Kind::Bool: return "bool";
-    case Kind::Text: return "text";
+    case Kind::Int:
+      return "int";
+    case Kind::Float:
+      return "float";
+    case Kind::Bool:
+      return "bool";
+    case Kind::Text:
+      return "text";
   }
   return "text";
 }
 
 std::string EventValue::ToText() const {
   switch (GetKind()) {
-    case Kind::Int: return std::to_string(AsInt());
+    case Kind::Int:
+      return std::to_string(AsInt());
     case Kind::Float: {
       char text[32];
       auto [end, ec] = std::to_chars(text, text + sizeof text, AsFloat());
       return std::string(text, end);
     }
-    case Kind::Bool: return AsBool() ? "true" : "false";
-    case Kind::Text: return AsText();
+    case Kind::Bool:
+      return AsBool() ? "true" : "false";
+    case Kind::Text:
+      return AsText();
   }
   return {};
 }
@@ -71,10 +77,18 @@ nlohmann::json EventParams::ToJson() const {
   for (const auto& p : params_) {
     nlohmann::json value;
     switch (p.value.GetKind()) {
-      case EventValue::Kind::Int: value = p.value.AsInt(); break;
-      case EventValue::Kind::Float: value = ShortestDouble(p.value.AsFloat()); break;
-      case EventValue::Kind::Bool: value = p.value.AsBool(); break;
-      case EventValue::Kind::Text: value = p.value.AsText(); break;
+      case EventValue::Kind::Int:
+        value = p.value.AsInt();
+        break;
+      case EventValue::Kind::Float:
+        value = ShortestDouble(p.value.AsFloat());
+        break;
+      case EventValue::Kind::Bool:
+        value = p.value.AsBool();
+        break;
+      case EventValue::Kind::Text:
+        value = p.value.AsText();
+        break;
     }
     // Key order as the delivered lines show it: name, type, value.
     nlohmann::json entry;
@@ -98,11 +112,16 @@ EventParams EventParams::FromJson(const nlohmann::json& json) {
     }
     const std::string type = e["type"].get<std::string>();
     const auto& v = e["value"];
-    if (type == "int" && v.is_number_integer()) out.Set(e["name"].get<std::string>(), v.get<int32_t>());
-    else if (type == "float" && v.is_number()) out.Set(e["name"].get<std::string>(), v.get<float>());
-    else if (type == "bool" && v.is_boolean()) out.Set(e["name"].get<std::string>(), v.get<bool>());
-    else if (type == "text" && v.is_string()) out.Set(e["name"].get<std::string>(), v.get<std::string>());
-    else throw std::runtime_error(where + ": value does not match type \"" + type + "\"");
+    if (type == "int" && v.is_number_integer())
+      out.Set(e["name"].get<std::string>(), v.get<int32_t>());
+    else if (type == "float" && v.is_number())
+      out.Set(e["name"].get<std::string>(), v.get<float>());
+    else if (type == "bool" && v.is_boolean())
+      out.Set(e["name"].get<std::string>(), v.get<bool>());
+    else if (type == "text" && v.is_string())
+      out.Set(e["name"].get<std::string>(), v.get<std::string>());
+    else
+      throw std::runtime_error(where + ": value does not match type \"" + type + "\"");
   }
   return out;
 }

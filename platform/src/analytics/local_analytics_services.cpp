@@ -258,9 +258,12 @@ void LocalGameAnalytics::Initialize() {
 
 std::string_view MediationNetworkName(MediationNetwork network) {
   switch (network) {
-    case MediationNetwork::ApplovinMax: return "applovin_max";
-    case MediationNetwork::IronSource: return "ironsource";
-    case MediationNetwork::Custom: return "custom";
+    case MediationNetwork::ApplovinMax:
+      return "applovin_max";
+    case MediationNetwork::IronSource:
+      return "ironsource";
+    case MediationNetwork::Custom:
+      return "custom";
   }
   return "custom";
 }

@@ -17,8 +17,10 @@ void PostWhenDue(double due, std::shared_ptr<std::function<void()>> fn) {
   PostToMainThread([due, fn] {
     engine::Runtime* runtime = engine::Runtime::Current();
     if (!runtime) return;
-    if (runtime->GetTime().UnscaledTimeSinceStart() + 1e-9 >= due) (*fn)();
-    else PostWhenDue(due, fn);
+    if (runtime->GetTime().UnscaledTimeSinceStart() + 1e-9 >= due)
+      (*fn)();
+    else
+      PostWhenDue(due, fn);
   });
 }
 
@@ -48,9 +50,7 @@ struct FramePump::Ticket {
   }
 };
 
-FramePump::FramePump(std::function<bool()> step) : state_(std::make_shared<State>()) {
-  state_->step = std::move(step);
-}
+FramePump::FramePump(std::function<bool()> step) : state_(std::make_shared<State>()) { state_->step = std::move(step); }
 
 FramePump::~FramePump() = default;
 

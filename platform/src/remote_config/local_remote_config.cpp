@@ -3,9 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "../analytics/main_thread_posting.h"
 #include "engine/core/clock.h"
@@ -107,8 +106,8 @@ FetchHandle LocalRemoteConfig::FetchAsync(engine::TimeSpan cacheExpiration) {
   AfterLatency(latency, [task, server, cacheExpiration](LocalRemoteConfig& self) {
     const engine::DateTime now = engine::Clock::Now();
     // A fetch within the cache expiration of the last successful one is answered from the cache.
-    const bool cached = self.lastFetchAt_ && self.fetched_ && cacheExpiration.ticks > 0 &&
-                        now - *self.lastFetchAt_ < cacheExpiration;
+    const bool cached =
+        self.lastFetchAt_ && self.fetched_ && cacheExpiration.ticks > 0 && now - *self.lastFetchAt_ < cacheExpiration;
     if (!cached) {
       using Fetch = RemoteServer::Fetch;
       const Fetch outcome = server ? server->fetch : Fetch::Error;
@@ -231,17 +230,26 @@ RemoteServer ReadRemoteServerFile(const std::filesystem::path& file) {
   };
   for (const auto& [key, value] : j.items()) {
     if (key == "dependencies") {
-      if (value == "available") server.dependencies = DependencyStatus::Available;
-      else if (value == "unavailable") server.dependencies = DependencyStatus::Unavailable;
-      else fail(key, "\"available\" or \"unavailable\"");
+      if (value == "available")
+        server.dependencies = DependencyStatus::Available;
+      else if (value == "unavailable")
+        server.dependencies = DependencyStatus::Unavailable;
+      else
+        fail(key, "\"available\" or \"unavailable\"");
     } else if (key == "fetch") {
       using Fetch = RemoteServer::Fetch;
-      if (value == "success") server.fetch = Fetch::Success;
-      else if (value == "throttled") server.fetch = Fetch::Throttled;
-      else if (value == "error") server.fetch = Fetch::Error;
-      else if (value == "invalid") server.fetch = Fetch::Invalid;
-      else if (value == "pending") server.fetch = Fetch::Pending;
-      else fail(key, "\"success\", \"throttled\", \"error\", \"invalid\" or \"pending\"");
+      if (value == "success")
+        server.fetch = Fetch::Success;
+      else if (value == "throttled")
+        server.fetch = Fetch::Throttled;
+      else if (value == "error")
+        server.fetch = Fetch::Error;
+      else if (value == "invalid")
+        server.fetch = Fetch::Invalid;
+      else if (value == "pending")
+        server.fetch = Fetch::Pending;
+      else
+        fail(key, "\"success\", \"throttled\", \"error\", \"invalid\" or \"pending\"");
     } else if (key == "throttled_until") {
       std::optional<engine::DateTime> when;
       if (value.is_string()) when = ParseLocalIsoTime(value.get<std::string>());

@@ -121,8 +121,8 @@ void AmplitudeManager::SendCrimeLevelEvent(bool isStart, int32_t levelNumber, co
             LevelParams(isStart, levelNumber, levelType, userRank, result));
 }
 
-void AmplitudeManager::SendResourceChangeEvent(const std::string& resourceName, int32_t changeAmount,
-                                               int32_t balance, const std::string& context) {
+void AmplitudeManager::SendResourceChangeEvent(const std::string& resourceName, int32_t changeAmount, int32_t balance,
+                                               const std::string& context) {
   AnalyticsParams params;
   params.Set("resource_name", resourceName);
   params.Set("change_amount", changeAmount);

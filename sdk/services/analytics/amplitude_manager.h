@@ -50,7 +50,8 @@ class AmplitudeManager {
   /// "duration" float -1.
   static void SendAdShowEvent(const std::string& provider, const std::string& adUnit);
   /// The event `name` with the one parameter `paramName` = `paramValue`.
-  static void SendAdSpecialEvent(const std::string& name, const std::string& paramName, const AnalyticsValue& paramValue);
+  static void SendAdSpecialEvent(const std::string& name, const std::string& paramName,
+                                 const AnalyticsValue& paramValue);
   /// "LevelStart" / "LevelEnd": "level_id" text "-", "level_number" int, "level_type" text,
   /// "user_rank" text, and for "LevelEnd" only "result" text.
   static void SendLevelEvent(bool isStart, int32_t levelNumber, const std::string& levelType,

@@ -12,12 +12,18 @@ engine::DateTime AppsFlyerManager::gameStartTime;
 
 std::string_view AppsFlyerManager::AdsEventsName(AdsEvents token) {
   switch (token) {
-    case AdsEvents::Rewarded_Request: return "Rewarded_Request";
-    case AdsEvents::Rewarded_Show: return "Rewarded_Show";
-    case AdsEvents::Rewarded_Completion: return "Rewarded_Completion";
-    case AdsEvents::Interstitial_Request: return "Interstitial_Request";
-    case AdsEvents::Interstitial_Show: return "Interstitial_Show";
-    case AdsEvents::Interstitial_Completion: return "Interstitial_Completion";
+    case AdsEvents::Rewarded_Request:
+      return "Rewarded_Request";
+    case AdsEvents::Rewarded_Show:
+      return "Rewarded_Show";
+    case AdsEvents::Rewarded_Completion:
+      return "Rewarded_Completion";
+    case AdsEvents::Interstitial_Request:
+      return "Interstitial_Request";
+    case AdsEvents::Interstitial_Show:
+      return "Interstitial_Show";
+    case AdsEvents::Interstitial_Completion:
+      return "Interstitial_Completion";
   }
   return "";
 }
@@ -47,8 +53,8 @@ std::string AppsFlyerManager::QuitTimeLabel(float t) {
     float upTo;
     int a, b;
   };
-  static constexpr Band kBands[] = {{15, 0, 15},    {30, 15, 30},    {45, 30, 45},    {60, 45, 60},
-                                    {90, 60, 90},   {120, 90, 120},  {180, 120, 180}, {240, 180, 240},
+  static constexpr Band kBands[] = {{15, 0, 15},     {30, 15, 30},    {45, 30, 45},    {60, 45, 60},
+                                    {90, 60, 90},    {120, 90, 120},  {180, 120, 180}, {240, 180, 240},
                                     {300, 240, 300}, {360, 300, 360}, {600, 360, 600}};
   if (!(t > 0)) return "0_0";
   for (const Band& band : kBands) {

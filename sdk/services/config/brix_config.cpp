@@ -2,10 +2,9 @@
 
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/paths.h"
 
@@ -110,9 +109,12 @@ BrixConfig BrixConfig::FromJson(const nlohmann::json& json, const std::string& s
 nlohmann::json BrixConfig::ToJson() const {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const auto& f : Fields()) {
-    if (auto* b = std::get_if<BoolField>(&f.member)) out[f.name] = this->*(*b);
-    else if (auto* t = std::get_if<TextField>(&f.member)) out[f.name] = this->*(*t);
-    else if (auto* m = std::get_if<MediationField>(&f.member)) out[f.name] = std::string(MediationName(this->*(*m)));
+    if (auto* b = std::get_if<BoolField>(&f.member))
+      out[f.name] = this->*(*b);
+    else if (auto* t = std::get_if<TextField>(&f.member))
+      out[f.name] = this->*(*t);
+    else if (auto* m = std::get_if<MediationField>(&f.member))
+      out[f.name] = std::string(MediationName(this->*(*m)));
   }
   return nlohmann::json::parse(out.dump());
 }

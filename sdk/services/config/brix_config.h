@@ -9,10 +9,9 @@
 // Keys in the settings are secrets: they are never written to the log.
 
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "sdk/services/ads/mediation.h"
 
@@ -32,37 +31,37 @@ class BrixConfig {
   bool Appsflyer = false;
   std::string AppsflyerDevKey;
   bool GameAnalytic = false;
-  bool IOSGameAnalytics = false;               // stored only
-  bool ANDROIDGameAnalytics = false;           // stored only
-  std::string iOSGameAnalyticGameKey;          // stored only
-  std::string iOSGameAnalyticSecretKey;        // stored only
-  std::string AndroidGameAnalyticGameKey;      // stored only
-  std::string AndroidGameAnalyticSecretKey;    // stored only
+  bool IOSGameAnalytics = false;             // stored only
+  bool ANDROIDGameAnalytics = false;         // stored only
+  std::string iOSGameAnalyticGameKey;        // stored only
+  std::string iOSGameAnalyticSecretKey;      // stored only
+  std::string AndroidGameAnalyticGameKey;    // stored only
+  std::string AndroidGameAnalyticSecretKey;  // stored only
   bool Facebook = false;
-  std::string FacebookAppName;                 // stored only
-  std::string FacebookAppId;                   // stored only
+  std::string FacebookAppName;  // stored only
+  std::string FacebookAppId;    // stored only
   bool Ad = false;
   Mediation whichMediation = Mediation::Ironsource;
-  bool isApplovinIOS = false;                  // stored only
-  bool isApplovinAndroid = false;              // stored only
+  bool isApplovinIOS = false;      // stored only
+  bool isApplovinAndroid = false;  // stored only
   std::string AppLovinKey;
   std::string IOSApplovinIntersititialUnitId;  // stored only
   std::string ANDROIDApplovinIntersititialUnitId;
-  std::string IOSApplovinRewarded_UnitId;      // stored only
+  std::string IOSApplovinRewarded_UnitId;  // stored only
   std::string ANDROIDApplovinRewarded_UnitId;
-  std::string IOSApplovinBannerUnitId;         // stored only
+  std::string IOSApplovinBannerUnitId;  // stored only
   std::string ANDROIDApplovinBannerUnitId;
-  bool isIronSourceIOS = false;                // stored only
-  bool isIronSourceAndroid = false;            // stored only
+  bool isIronSourceIOS = false;      // stored only
+  bool isIronSourceAndroid = false;  // stored only
   std::string IronsourceiOSKey;
   std::string IronsourceAndroidKey;
-  std::string AndroidAdmobAppID = " ";         // stored only
-  std::string IOSAdmobAppID = " ";             // stored only
-  bool SelectAdValues = false;                 // stored only
-  bool fyber = false;                          // stored only
-  bool googleAds = false;                      // stored only
-  bool LocalMobileNotification = false;        // stored only
-  bool RateBox = false;                        // stored only
+  std::string AndroidAdmobAppID = " ";   // stored only
+  std::string IOSAdmobAppID = " ";       // stored only
+  bool SelectAdValues = false;           // stored only
+  bool fyber = false;                    // stored only
+  bool googleAds = false;                // stored only
+  bool LocalMobileNotification = false;  // stored only
+  bool RateBox = false;                  // stored only
   std::string AppStoreAppId;
   bool Firebase = false;
   std::string UserTrackingUsageDescriptionEn;  // stored only

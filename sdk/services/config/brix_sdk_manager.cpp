@@ -94,11 +94,16 @@ std::string BrixSDKManager::GetGameAnalyticVersion() const { return platform::Sh
 std::string BrixSDKManager::GameContextText(std::optional<int32_t> context) {
   if (!context) return "";
   switch (*context) {
-    case 0: return "main_menu";
-    case 1: return "in_level";
-    case 2: return "end_level_success";
-    case 3: return "end_level_fail";
-    default: return "";
+    case 0:
+      return "main_menu";
+    case 1:
+      return "in_level";
+    case 2:
+      return "end_level_success";
+    case 3:
+      return "end_level_fail";
+    default:
+      return "";
   }
 }
 

@@ -3,6 +3,7 @@
 // or by a later one, and no line is ever broken. The logging process is this test program itself,
 // started again with an environment variable that makes it a logger and nothing else.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +13,6 @@
 #include <map>
 #include <random>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"

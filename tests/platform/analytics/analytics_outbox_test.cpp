@@ -4,11 +4,10 @@
 
 #include "platform/analytics/analytics_outbox.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <fstream>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/clock.h"
@@ -68,8 +67,11 @@ TEST_F(OutboxTest, LineHoldsServiceNameTypedParamsInOrderAndLocalTime) {
     const char* type;
     nlohmann::ordered_json value;
   };
-  const Case cases[] = {{"n", "int", 7}, {"f", "float", 0.1}, {"minus", "float", -1.0},
-                        {"b", "bool", false}, {"t", "text", "a \"quoted\" text"}};
+  const Case cases[] = {{"n", "int", 7},
+                        {"f", "float", 0.1},
+                        {"minus", "float", -1.0},
+                        {"b", "bool", false},
+                        {"t", "text", "a \"quoted\" text"}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(ps[i]["name"], cases[i].name);

@@ -166,8 +166,9 @@ TEST(ConfigValue, ConvertsTheTextTheServerSent) {
     double asDouble;
     bool asBool;
   };
-  const Case cases[] = {{"90", 90, 90, false},          {"-5", -5, -5, false},      {"12.9", 12, 12.9, false},
-                        {"9000000000", 9'000'000'000, 9e9, false}, {"true", 0, 0, true}, {"abc", 0, 0, false},
+  const Case cases[] = {{"90", 90, 90, false},     {"-5", -5, -5, false},
+                        {"12.9", 12, 12.9, false}, {"9000000000", 9'000'000'000, 9e9, false},
+                        {"true", 0, 0, true},      {"abc", 0, 0, false},
                         {"", 0, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -3,13 +3,12 @@
 // (32-bit), a bool or a text, and a parameter list keeps the order in which names were first added.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace platform {
 
@@ -21,11 +20,11 @@ class EventValue {
   EventValue() : value_(std::string()) {}
   EventValue(int32_t v) : value_(v) {}  // NOLINT(google-explicit-constructor): values read as literals
   EventValue(float v) : value_(v) {}    // NOLINT(google-explicit-constructor)
-  EventValue(double v) : value_(static_cast<float>(v)) {}  // NOLINT(google-explicit-constructor)
-  EventValue(bool v) : value_(v) {}     // NOLINT(google-explicit-constructor)
-  EventValue(std::string v) : value_(std::move(v)) {}  // NOLINT(google-explicit-constructor)
+  EventValue(double v) : value_(static_cast<float>(v)) {}     // NOLINT(google-explicit-constructor)
+  EventValue(bool v) : value_(v) {}                           // NOLINT(google-explicit-constructor)
+  EventValue(std::string v) : value_(std::move(v)) {}         // NOLINT(google-explicit-constructor)
   EventValue(std::string_view v) : value_(std::string(v)) {}  // NOLINT(google-explicit-constructor)
-  EventValue(const char* v) : value_(std::string(v)) {}  // NOLINT(google-explicit-constructor)
+  EventValue(const char* v) : value_(std::string(v)) {}       // NOLINT(google-explicit-constructor)
 
   Kind GetKind() const { return static_cast<Kind>(value_.index()); }
   /// "int", "float", "bool", "text".

@@ -48,7 +48,9 @@ TEST_F(AnalyticsManagersTest, EachOperationSendsItsEventWithTypedParamsInOrder) 
        "CrimeLevelEnd",
        {{"level_id", "-"}, {"level_number", 2}, {"level_type", "t"}, {"user_rank", "r"}, {"result", "lose"}}},
       {[] { AmplitudeManager::SendAdSpecialEvent("Special", "count", 7); }, "Special", {{"count", 7}}},
-      {[] { AmplitudeManager::SendSessionEvent("Custom", {{"b", true}, {"a", "x"}}); },
+      {[] {
+         AmplitudeManager::SendSessionEvent("Custom", {{"b", true}, {"a", "x"}});
+       },
        "Custom",
        {{"b", true}, {"a", "x"}}},
   };
@@ -78,9 +80,13 @@ TEST_F(AnalyticsManagersTest, AdEventsCarryTheLastAdContextFirst) {
     for (const auto& p : own) context.Set(p.name, p.value);
     return context;
   };
-  const EventParams show{{"provider", "SimNet"}, {"ad_unit_id", "unit-1"}, {"ad_impression_id", -1}, {"duration", -1.0f}};
-  const EventParams click{{"provider", "SimNet"}, {"revenue", 0.0005f}, {"ad_unit_id", "banner-1"},
-                          {"ad_impression_id", -1}, {"duration", -1.0f}};
+  const EventParams show{
+      {"provider", "SimNet"}, {"ad_unit_id", "unit-1"}, {"ad_impression_id", -1}, {"duration", -1.0f}};
+  const EventParams click{{"provider", "SimNet"},
+                          {"revenue", 0.0005f},
+                          {"ad_unit_id", "banner-1"},
+                          {"ad_impression_id", -1},
+                          {"duration", -1.0f}};
   const std::vector<std::pair<std::string, EventParams>> expected = {
       {"AdShow", {{"provider", "SimNet"}, {"ad_unit_id", "unit-0"}, {"ad_impression_id", -1}, {"duration", -1.0f}}},
       {"AdShow", with(levelFail, show)},
@@ -143,9 +149,9 @@ TEST_F(AnalyticsManagersTest, QuitTimeLabelsCoverEveryDuration) {
     float seconds;
     const char* label;
   };
-  const Case cases[] = {{-3, "0_0"},      {0, "0_0"},       {0.5f, "0_15"},    {15, "0_15"},      {15.5f, "15_30"},
-                        {30, "15_30"},    {30.5f, "30_45"}, {45, "30_45"},     {45.5f, "45_60"},  {75, "60_90"},
-                        {120, "90_120"},  {200, "180_240"}, {360, "300_360"},  {600, "360_600"},  {601, "600_9999"}};
+  const Case cases[] = {{-3, "0_0"},     {0, "0_0"},       {0.5f, "0_15"},   {15, "0_15"},     {15.5f, "15_30"},
+                        {30, "15_30"},   {30.5f, "30_45"}, {45, "30_45"},    {45.5f, "45_60"}, {75, "60_90"},
+                        {120, "90_120"}, {200, "180_240"}, {360, "300_360"}, {600, "360_600"}, {601, "600_9999"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
     EXPECT_EQ(AppsFlyerManager::QuitTimeLabel(c.seconds), c.label);

@@ -2,12 +2,12 @@
 // A fresh data folder, fixed clock and fresh service state per test, as a new process would have,
 // and a look at what the analytics services delivered.
 
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/clock.h"
 #include "engine/core/paths.h"

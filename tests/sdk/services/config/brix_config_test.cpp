@@ -5,6 +5,7 @@
 #include "sdk/services/config/brix_config.h"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/paths.h"
@@ -33,9 +34,9 @@ TEST_F(BrixConfigTest, ShippedSettingsSwitchEveryServiceOnOverApplovinMAX) {
   EXPECT_TRUE(config->Ad);
   EXPECT_TRUE(config->GameAnalytic);
   EXPECT_EQ(config->whichMediation, Mediation::ApplovinMAX);
-  for (const std::string* key : {&config->AppsflyerDevKey, &config->AppLovinKey, &config->ANDROIDApplovinBannerUnitId,
-                                 &config->ANDROIDApplovinIntersititialUnitId, &config->ANDROIDApplovinRewarded_UnitId,
-                                 &config->AppStoreAppId}) {
+  for (const std::string* key :
+       {&config->AppsflyerDevKey, &config->AppLovinKey, &config->ANDROIDApplovinBannerUnitId,
+        &config->ANDROIDApplovinIntersititialUnitId, &config->ANDROIDApplovinRewarded_UnitId, &config->AppStoreAppId}) {
     EXPECT_FALSE(key->empty());
   }
   EXPECT_EQ(config->AppsflyerDevKey.size(), 22u);
@@ -100,7 +101,6 @@ TEST_F(BrixConfigTest, OverrideIsCheckedAtOnceAndThenUsed) {
   ASSERT_NE(BrixConfig::GetInstance(), nullptr);
   EXPECT_FALSE(BrixConfig::GetInstance()->Ad);
   EXPECT_TRUE(BrixConfig::GetInstance()->Firebase);
-
 }
 
 }  // namespace

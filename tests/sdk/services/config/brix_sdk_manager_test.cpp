@@ -140,8 +140,8 @@ TEST_F(BrixSDKManagerTest, SessionEndReportsTheGameContext) {
     std::optional<int32_t> context;
     const char* text;
   };
-  const Case cases[] = {{0, "main_menu"}, {1, "in_level"}, {2, "end_level_success"}, {3, "end_level_fail"},
-                        {7, ""},          {std::nullopt, ""}};
+  const Case cases[] = {{0, "main_menu"},      {1, "in_level"}, {2, "end_level_success"},
+                        {3, "end_level_fail"}, {7, ""},         {std::nullopt, ""}};
   for (const Case& c : cases) EXPECT_EQ(BrixSDKManager::GameContextText(c.context), c.text);
 
   BrixSDKManager::gameContextSource = [] { return std::optional<int32_t>(0); };
@@ -154,9 +154,8 @@ TEST_F(BrixSDKManagerTest, SessionEndReportsTheGameContext) {
 
 TEST_F(BrixSDKManagerTest, TheFirstComponentSurvivesSceneChangesAndALaterCopyRemovesItself) {
   BrixSDKManager& first = Launch();
-  Rt().ChangeScene("next", [](engine::Scene& scene) {
-    scene.CreateNode("Services again").AddComponent<BrixSDKManager>();
-  });
+  Rt().ChangeScene("next",
+                   [](engine::Scene& scene) { scene.CreateNode("Services again").AddComponent<BrixSDKManager>(); });
   Frames(2);
   EXPECT_EQ(BrixSDKManager::instance, &first);
   EXPECT_NE(Scene().Find("Services"), nullptr);
@@ -178,8 +177,8 @@ TEST_F(BrixSDKManagerTest, DevelopmentSwitchPicksTheKeyAndNoKeyIsLogged) {
   EXPECT_TRUE(platform::SharedEventAnalytics().IsInitialized());
   const BrixConfig& config = *manager.config;
   for (const auto& line : log.Lines()) {
-    for (const std::string& secret : {std::string("DEV-KEY-77"), std::string("PROD-KEY-88"), config.AppLovinKey,
-                                      config.AppsflyerDevKey}) {
+    for (const std::string& secret :
+         {std::string("DEV-KEY-77"), std::string("PROD-KEY-88"), config.AppLovinKey, config.AppsflyerDevKey}) {
       EXPECT_EQ(line.message.find(secret), std::string::npos) << line.message;
     }
   }
