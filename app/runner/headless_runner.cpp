@@ -211,6 +211,12 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     engine::Log::Debug(std::string("Run stopped: ") + e.what());  // for log.txt; stderr has it already
     return 2;
   } catch (const std::exception& e) {
+    // Still send the quit call where the scene got going, so that what the game keeps is saved.
+    try {
+      if (rt.GetScene().IsBuilt()) rt.Quit();
+    } catch (const std::exception& again) {
+      engine::Log::Error(std::string("The quit call failed too: ") + again.what());
+    }
     err << "ropebowl run: " << e.what() << "\n";
     engine::Log::Debug(std::string("Run failed: ") + e.what());
     return 1;

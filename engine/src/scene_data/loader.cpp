@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -46,6 +47,14 @@ std::string Member(const std::string& pointer, std::string_view key) {
 std::string Element(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
 
 bool IsComment(std::string_view key) { return key.rfind("//", 0) == 0; }
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 /// Where ids are declared: the scene file, and one scope per template instance. A "#id" is looked
 /// up in the scope of the file it is written in, then in the enclosing ones.
@@ -423,14 +432,12 @@ class Loader final : public LoadContext {
     if (mismatch.first != dir.end()) {
       FailAt({file, at}, "a template name inside the templates folder (\"" + name + "\" leads out of it)");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) FailAt({file, at}, "an existing template (cannot open " + path.string() + ")");
-    std::ostringstream text;
-    text << in.rdbuf();
+    const auto text = ReadFile(path);
+    if (!text) FailAt({file, at}, "an existing template (cannot open " + path.string() + ")");
     Template t;
     t.file = Intern(path.string());
     try {
-      t.doc = std::make_unique<json>(json::parse(text.str()));
+      t.doc = std::make_unique<json>(json::parse(*text));
     } catch (const json::parse_error& e) {
       FailAt({t.file, ""}, std::string("valid JSON (") + e.what() + ")");
     }
@@ -608,13 +615,11 @@ fs::path TemplatesDir() { return Paths::ContentDir() / "templates"; }
 void LoadScene(Scene& scene, const json& document, const std::string& file) { Loader(scene).Load(document, file); }
 
 void LoadScene(Scene& scene, const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SceneDataError(file.string(), "", "a readable scene file (cannot open it)");
-  std::ostringstream text;
-  text << in.rdbuf();
+  const auto text = ReadFile(file);
+  if (!text) throw SceneDataError(file.string(), "", "a readable scene file (cannot open it)");
   json doc;
   try {
-    doc = json::parse(text.str());
+    doc = json::parse(*text);
   } catch (const json::parse_error& e) {
     throw SceneDataError(file.string(), "", std::string("valid JSON (") + e.what() + ")");
   }

@@ -24,6 +24,11 @@ std::filesystem::path TemplatesDir();
 /// builds it. Component types come from `ComponentRegistry::Global()`. Throws `SceneDataError`
 /// naming the file, the JSON pointer of the bad value and what was expected; the scene is then
 /// left unbuilt with whatever was made so far, and should be discarded.
+///
+/// Plain fields are set as they are read; references (nodes, components, action targets) are
+/// written once every node of the file exists, into the place the field reader handed to
+/// `LoadContext::ResolveNode` / `ResolveComponent`, so a reader of its own must hand over the
+/// component's member, not a local. Both are done before the scene is built.
 void LoadScene(Scene& scene, const std::filesystem::path& file);
 /// The same from a parsed document; `file` names it in errors.
 void LoadScene(Scene& scene, const nlohmann::json& document, const std::string& file);
