@@ -227,11 +227,6 @@ void WorldImpl::RebuildNode(Node& node) {
         bt->setLinearVelocity(btVector3(0, 0, 0));
         bt->setAngularVelocity(btVector3(0, 0, 0));
       }
-      if (!kinematic && !wasDynamic) {
-        // A body let go by its mover starts at rest.
-        bt->setLinearVelocity(btVector3(0, 0, 0));
-        bt->setAngularVelocity(btVector3(0, 0, 0));
-      }
       rec.dynamic = !kinematic;
       rec.depth = Depth(&node);
       AddToWorld(rec);

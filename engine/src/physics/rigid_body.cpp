@@ -38,6 +38,11 @@ void RigidBody::SetKinematic(bool kinematic) {
   if (def_.isKinematic == kinematic) return;
   def_.isKinematic = kinematic;
   if (kinematic) ClearPending();
+  if (!kinematic && record_) {
+    // A body let go by its mover starts at rest (a velocity set right after this stands).
+    record_->Rigid()->setLinearVelocity(btVector3(0, 0, 0));
+    record_->Rigid()->setAngularVelocity(btVector3(0, 0, 0));
+  }
   Changed();
 }
 

@@ -108,6 +108,11 @@ TEST(PhysicsStep, KinematicSwitchKeepsThePoseAndADynamicBodyStartsAtRest) {
   rig.Steps(10);
   EXPECT_NEAR(n.Position().y, at.y, 1e-5f);
   EXPECT_EQ(rb.Velocity(), Vec3{});
+  // Let go with a throw: the velocity set right after the switch stands.
+  rb.SetKinematic(false);
+  rb.SetVelocity({2, 0, 0});
+  rig.Steps(1);
+  EXPECT_NEAR(rb.Velocity().x, 2, 1e-5f);
 }
 
 TEST(PhysicsStep, CodePlacingADynamicBodyMovesIt) {
