@@ -49,7 +49,8 @@ class RunScope {
 
 class ScriptPlayer {
  public:
-  ScriptPlayer(const InputScript& script, engine::Runtime& rt) : script_(script), rt_(rt), sent_(script.events.size()) {}
+  ScriptPlayer(const InputScript& script, engine::Runtime& rt)
+      : script_(script), rt_(rt), sent_(script.events.size()) {}
 
   /// Sends every event due before frame `frame` (at `elapsed` unscaled seconds), in file order.
   /// Returns true when a quit event was among them. Throws `UsageError` for an event that cannot
@@ -106,7 +107,9 @@ class ScriptPlayer {
       case Kind::Press: {
         engine::Scene& scene = rt_.GetScene();
         if (engine::Button* button = engine::Button::FindVisibleBoundTo(scene, e.press)) {
-          if (!button->Click()) engine::Log::Warning(e.where + ": the button \"" + button->GetNode().Path() + "\" is not interactable; nothing pressed");
+          if (!button->Click())
+            engine::Log::Warning(e.where + ": the button \"" + button->GetNode().Path() +
+                                 "\" is not interactable; nothing pressed");
         } else if (engine::Button::FindBoundTo(scene, e.press)) {
           // Like a tap where the button is not shown: nothing happens, and the log says so.
           engine::Log::Warning(e.where + ": no button bound to \"" + e.press + "\" is visible now; nothing pressed");

@@ -33,13 +33,15 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
   for (const auto& [key, value] : e.items()) {
     if (key != "at" && key != "frame" && key != "key" && key != "pointer" && key != "screen" && key != "world" &&
         key != "press" && key != "focus" && key != "quit") {
-      Bad(file, at + "/" + key, "an event member: at, frame, key, pointer, screen, world, press, focus or quit (not \"" + key + "\")");
+      Bad(file, at + "/" + key,
+          "an event member: at, frame, key, pointer, screen, world, press, focus or quit (not \"" + key + "\")");
     }
   }
   if (e.contains("at") == e.contains("frame")) Bad(file, at, "exactly one of \"at\" (seconds) and \"frame\"");
   if (e.contains("at")) {
     const json& v = e["at"];
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) Bad(file, at + "/at", "seconds of 0 or more");
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0)
+      Bad(file, at + "/at", "seconds of 0 or more");
     ev.at = v.get<double>();
   } else {
     const json& v = e["frame"];
@@ -76,10 +78,12 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
       ev.position = ReadPosition(e["world"], true, file, at + "/world");
       ev.world = true;
     }
-    if (!ev.position && ev.kind != ScriptEvent::Kind::PointerUp) Bad(file, at, "a \"screen\" or \"world\" position for pointer \"" + p + "\"");
+    if (!ev.position && ev.kind != ScriptEvent::Kind::PointerUp)
+      Bad(file, at, "a \"screen\" or \"world\" position for pointer \"" + p + "\"");
   } else if (e.contains("press")) {
     const json& v = e["press"];
-    if (!v.is_string() || v.get<std::string>().empty()) Bad(file, at + "/press", "the name of an operation bound to a button");
+    if (!v.is_string() || v.get<std::string>().empty())
+      Bad(file, at + "/press", "the name of an operation bound to a button");
     ev.kind = ScriptEvent::Kind::Press;
     ev.press = v.get<std::string>();
   } else if (e.contains("focus")) {
@@ -110,7 +114,8 @@ InputScript ParseInputScript(const json& doc, const std::string& file) {
   if (!doc.contains("events") || !doc["events"].is_array()) Bad(file, "/events", "an array of events");
   InputScript script;
   const json& events = doc["events"];
-  for (size_t i = 0; i < events.size(); ++i) script.events.push_back(ReadEvent(events[i], file, "/events/" + std::to_string(i)));
+  for (size_t i = 0; i < events.size(); ++i)
+    script.events.push_back(ReadEvent(events[i], file, "/events/" + std::to_string(i)));
   return script;
 }
 

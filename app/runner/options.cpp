@@ -88,7 +88,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
       o.dt = ParseNumber(option, value());
       // Longer frames would be cut by the frame loop, and the run's seconds would no longer add up.
       if (o.dt <= 0 || o.dt > engine::Time::kMaxFrameSeconds) {
-        throw UsageError("--dt expects seconds above 0 and at most 1/3 (the longest frame), not " + std::to_string(o.dt));
+        throw UsageError("--dt expects seconds above 0 and at most 1/3 (the longest frame), not " +
+                         std::to_string(o.dt));
       }
     } else if (option == "--script") {
       o.script = value();

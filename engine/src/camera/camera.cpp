@@ -33,8 +33,8 @@ float Camera::Aspect() const {
 }
 
 Vec2 Camera::HalfExtentsAt(float depth) const {
-  const float halfHeight = IsOrthographic() ? orthographicSize_
-                                            : depth * std::tan(fieldOfView_ * math::kDegToRad * 0.5f);
+  const float halfHeight =
+      IsOrthographic() ? orthographicSize_ : depth * std::tan(fieldOfView_ * math::kDegToRad * 0.5f);
   return {halfHeight * Aspect(), halfHeight};
 }
 

@@ -28,7 +28,8 @@ void BoundAction::Invoke() const {
 
 void ActionList::Add(Component& target, std::string_view operation, nlohmann::json args) {
   const ComponentType* type = ComponentRegistry::Global().TypeOf(target);
-  if (!type) throw std::invalid_argument("cannot bind \"" + std::string(operation) + "\": the target's type is not registered");
+  if (!type)
+    throw std::invalid_argument("cannot bind \"" + std::string(operation) + "\": the target's type is not registered");
   const OperationInfo* op = type->FindOperation(operation);
   if (!op) throw std::invalid_argument(type->name + " has no operation \"" + std::string(operation) + "\"");
   if (!args.is_array()) throw std::invalid_argument("the arguments of \"" + op->name + "\" must be a JSON array");

@@ -188,7 +188,8 @@ class Loader final : public LoadContext {
     for (const auto& [key, value] : doc.items()) {
       if (key != "nodes" && !IsComment(key)) Fail("the member \"nodes\" (not \"" + key + "\")", Member("", key));
     }
-    if (!doc.contains("nodes") || !doc["nodes"].is_array()) Fail("a \"nodes\" array", doc.contains("nodes") ? "/nodes" : "");
+    if (!doc.contains("nodes") || !doc["nodes"].is_array())
+      Fail("a \"nodes\" array", doc.contains("nodes") ? "/nodes" : "");
 
     std::vector<NodeSpec> roots;
     std::vector<std::string> templateStack;
@@ -217,11 +218,11 @@ class Loader final : public LoadContext {
   }
 
   void Defer(std::function<void()> resolve) {
-    deferred_.push_back([this, src = Source{file_, pointer_}, scope = scope_, owner = owner_,
-                         resolve = std::move(resolve)] {
-      At(src, scope, owner);
-      resolve();
-    });
+    deferred_.push_back(
+        [this, src = Source{file_, pointer_}, scope = scope_, owner = owner_, resolve = std::move(resolve)] {
+          At(src, scope, owner);
+          resolve();
+        });
   }
 
   static std::string KnownTypes(const std::string& unknown) {
@@ -268,8 +269,9 @@ class Loader final : public LoadContext {
           }
         }
         if (!next) {
-          Fail("a reference to an existing node (" + (node ? "\"" + node->Path() + "\" has no child" : std::string("no root")) +
-               " \"" + std::string(part) + "\")");
+          Fail("a reference to an existing node (" +
+               (node ? "\"" + node->Path() + "\" has no child" : std::string("no root")) + " \"" + std::string(part) +
+               "\")");
         }
         node = next;
       }
@@ -338,8 +340,10 @@ class Loader final : public LoadContext {
       } else if (key == "children") {
         ExpandChildren(s, v, file, at, scope, templateStack);
       } else if (!ReadNodeMember(s, key, v, file, pointer) && !IsComment(key)) {
-        FailAt({file, at}, "a node member: name, id, position, rotation, scale, tag, layer, active, "
-                           "keepOnSceneChange, components, children or template (not \"" + key + "\")");
+        FailAt({file, at},
+               "a node member: name, id, position, rotation, scale, tag, layer, active, "
+               "keepOnSceneChange, components, children or template (not \"" +
+                   key + "\")");
       }
     }
     if (!named) FailAt({file, pointer}, "a \"name\" for the node");
@@ -359,7 +363,8 @@ class Loader final : public LoadContext {
   void ExpandChildren(NodeSpec& s, const json& v, const std::string* file, const std::string& at, Scope* scope,
                       std::vector<std::string>& templateStack) {
     if (!v.is_array()) FailAt({file, at}, "an array of child nodes");
-    for (size_t i = 0; i < v.size(); ++i) s.children.push_back(ExpandNode(v[i], file, Element(at, i), scope, templateStack));
+    for (size_t i = 0; i < v.size(); ++i)
+      s.children.push_back(ExpandNode(v[i], file, Element(at, i), scope, templateStack));
   }
 
   void AddFields(ComponentSpec& c, const json& fields, const std::string* file, const std::string& at, Scope* scope) {
@@ -394,7 +399,8 @@ class Loader final : public LoadContext {
   }
 
   ComponentSpec ExpandComponent(const json& j, const std::string* file, const std::string& pointer, Scope* scope) {
-    if (!j.is_object()) FailAt({file, pointer}, "a component: {\"type\": \"Type\", \"enabled\": true, \"fields\": {...}}");
+    if (!j.is_object())
+      FailAt({file, pointer}, "a component: {\"type\": \"Type\", \"enabled\": true, \"fields\": {...}}");
     ComponentSpec c;
     c.type = ReadType(j, file, pointer);
     for (const auto& [key, v] : j.items()) {
@@ -467,18 +473,22 @@ class Loader final : public LoadContext {
     scope_ = scope;
     for (const auto& [key, v] : j.items()) {
       const std::string at = Member(pointer, key);
-      if (key == "template" || key == "components" || key == "children" || key == "overrides" || IsComment(key)) continue;
+      if (key == "template" || key == "components" || key == "children" || key == "overrides" || IsComment(key))
+        continue;
       if (key == "name") {
         ReadValue(v, s.name, file, at);
       } else if (key == "id") {
         s.ids.push_back(ReadId(v, file, at, scope));
       } else if (!ReadNodeMember(s, key, v, file, pointer)) {
-        FailAt({file, at}, "a template instance member: template, name, id, position, rotation, scale, tag, layer, "
-                           "active, keepOnSceneChange, components, children or overrides (not \"" + key + "\")");
+        FailAt({file, at},
+               "a template instance member: template, name, id, position, rotation, scale, tag, layer, "
+               "active, keepOnSceneChange, components, children or overrides (not \"" +
+                   key + "\")");
       }
     }
     if (j.contains("components")) ExpandComponents(s, j["components"], file, Member(pointer, "components"), scope);
-    if (j.contains("children")) ExpandChildren(s, j["children"], file, Member(pointer, "children"), scope, templateStack);
+    if (j.contains("children"))
+      ExpandChildren(s, j["children"], file, Member(pointer, "children"), scope, templateStack);
     if (j.contains("overrides")) {
       const std::string at = Member(pointer, "overrides");
       const json& list = j["overrides"];
@@ -491,7 +501,8 @@ class Loader final : public LoadContext {
   // {"node": "Child/Grandchild", "type": "Type", "index": 0, "enabled": b, "fields": {...}}, or
   // without "type": {"node": "Child", "active": false, "position": [...], ...}.
   void ApplyOverride(NodeSpec& root, const json& o, const std::string* file, const std::string& pointer, Scope* scope) {
-    if (!o.is_object()) FailAt({file, pointer}, "an override: {\"node\": \"Child\", \"type\": \"Type\", \"fields\": {...}}");
+    if (!o.is_object())
+      FailAt({file, pointer}, "an override: {\"node\": \"Child\", \"type\": \"Type\", \"fields\": {...}}");
     NodeSpec* target = &root;
     if (o.contains("node")) {
       const std::string at = Member(pointer, "node");
@@ -509,7 +520,9 @@ class Loader final : public LoadContext {
             break;
           }
         }
-        if (!next) FailAt({file, at}, "a node of the instance (\"" + target->name + "\" has no child \"" + std::string(part) + "\")");
+        if (!next)
+          FailAt({file, at},
+                 "a node of the instance (\"" + target->name + "\" has no child \"" + std::string(part) + "\")");
         target = next;
       }
     }
@@ -518,7 +531,8 @@ class Loader final : public LoadContext {
       const ComponentType* type = ReadType(o, file, pointer);
       size_t index = 0;
       if (o.contains("index")) {
-        if (!o["index"].is_number_unsigned()) FailAt({file, Member(pointer, "index")}, "a component index of 0 or more");
+        if (!o["index"].is_number_unsigned())
+          FailAt({file, Member(pointer, "index")}, "a component index of 0 or more");
         index = o["index"].get<size_t>();
       }
       size_t seen = 0;
@@ -545,8 +559,10 @@ class Loader final : public LoadContext {
       } else if (key == "enabled") {
         ReadValue(v, component->enabled, file, at);
       } else if (!ReadNodeMember(*target, key, v, file, pointer)) {
-        FailAt({file, at}, "an override member: node, type, index, enabled, fields, position, rotation, scale, tag, "
-                           "layer, active or keepOnSceneChange (not \"" + key + "\")");
+        FailAt({file, at},
+               "an override member: node, type, index, enabled, fields, position, rotation, scale, tag, "
+               "layer, active or keepOnSceneChange (not \"" +
+                   key + "\")");
       }
     }
   }
@@ -568,7 +584,8 @@ class Loader final : public LoadContext {
     for (const IdSpec& id : spec.ids) {
       auto [it, added] = id.scope->ids.emplace(id.id, &node);
       if (!added && it->second != &node) {
-        FailAt(id.src, "an id not used before in this file (\"" + id.id + "\" is already \"" + it->second->Path() + "\")");
+        FailAt(id.src,
+               "an id not used before in this file (\"" + id.id + "\" is already \"" + it->second->Path() + "\")");
       }
     }
     for (ComponentSpec& cs : spec.components) {

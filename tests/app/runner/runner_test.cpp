@@ -1,18 +1,15 @@
-#include "app/runner/command.h"
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
-#include <nlohmann/json.hpp>
-
+#include "app/runner/command.h"
 #include "app/runner/summary.h"
 #include "engine/core/clock.h"
 #include "engine/core/component.h"
@@ -52,7 +49,8 @@ struct Recorder : engine::Component {
   void Skipped() { Note("skipped"); }
   std::string Pos() const {
     const engine::Vec2 p = GetInput().PointerPosition();
-    return std::to_string(static_cast<int>(std::lround(p.x))) + "," + std::to_string(static_cast<int>(std::lround(p.y)));
+    return std::to_string(static_cast<int>(std::lround(p.x))) + "," +
+           std::to_string(static_cast<int>(std::lround(p.y)));
   }
   engine::Vec2 last_;
 };
@@ -80,7 +78,8 @@ struct RunnerTest : ::testing::Test {
   fs::path root = fs::temp_directory_path() /
                   ("ropebowl-runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   RunnerTest() {
-    engine::ComponentRegistry::Global().Register<Recorder>("Recorder")
+    engine::ComponentRegistry::Global()
+        .Register<Recorder>("Recorder")
         .Operation("Pressed", &Recorder::Pressed)
         .Operation("Skipped", &Recorder::Skipped);
     Recorder::Lines().clear();
@@ -127,8 +126,8 @@ TEST_F(RunnerTest, ScriptEventsReachTheGameOnTheirFramesAndQuitEndsTheRun) {
   EXPECT_EQ(s["seconds"], 2.0);
   EXPECT_EQ(s["ended"], "quit");
   // The press and the focus change come between frames, before the frame they are due in.
-  std::vector<std::string> expected{"3 key Z", "6 down 100,200", "8 held 680,640", "10 up 680,640", "10 pressed claim",
-                                    "12 focus false"};
+  std::vector<std::string> expected{"3 key Z",       "6 down 100,200",   "8 held 680,640",
+                                    "10 up 680,640", "10 pressed claim", "12 focus false"};
   ASSERT_EQ(Recorder::Lines().size(), expected.size() + 1);
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Recorder::Lines()[i], expected[i]);
   EXPECT_EQ(Recorder::Lines().back().rfind("20 quit ", 0), 0u) << Recorder::Lines().back();
@@ -199,17 +198,22 @@ TEST_F(RunnerTest, BadOptionsAndScriptsExitWithCodeTwoAndSayWhat) {
       {{"fly"}, nullptr, "unknown command \"fly\""},
       {{}, nullptr, "usage: ropebowl"},
       {{"run", "--headless"}, R"({"events": [{"at": 1, "key": "Blorp"}]})", "/events/0/key: expected a key name"},
-      {{"run", "--headless"}, R"({"events": [{"at": 1, "frame": 2, "key": "Z"}]})", "/events/0: expected exactly one of \"at\""},
+      {{"run", "--headless"},
+       R"({"events": [{"at": 1, "frame": 2, "key": "Z"}]})",
+       "/events/0: expected exactly one of \"at\""},
       {{"run", "--headless"}, R"({"events": [{"at": -1, "key": "Z"}]})", "/events/0/at"},
       {{"run", "--headless"}, R"({"events": [{"at": 1, "pointer": "down"}]})", "a \"screen\" or \"world\" position"},
       {{"run", "--headless"}, R"({"events": [{"at": 1, "pointer": "drag", "screen": [1, 2]}]})", "/events/0/pointer"},
-      {{"run", "--headless"}, R"({"events": [{"at": 1, "pointer": "down", "screen": [1, "y"]}]})", "/events/0/screen/1"},
+      {{"run", "--headless"},
+       R"({"events": [{"at": 1, "pointer": "down", "screen": [1, "y"]}]})",
+       "/events/0/screen/1"},
       {{"run", "--headless"}, R"({"events": [{"at": 1, "key": "Z", "quit": true}]})", "exactly one of \"key\""},
       {{"run", "--headless"}, R"({"events": [{"at": 1, "jump": true}]})", "/events/0/jump"},
       {{"run", "--headless"}, R"({"events": [{"at": 1, "quit": false}]})", "/events/0/quit: expected true"},
       {{"run", "--headless"}, R"({"evnts": []})", "/evnts"},
       {{"run", "--headless"}, R"({"events": [)", "not valid JSON"},
-      {{"run", "--headless", "--frames", "10"}, R"({"events": [{"frame": 3, "press": "Fly"}]})",
+      {{"run", "--headless", "--frames", "10"},
+       R"({"events": [{"frame": 3, "press": "Fly"}]})",
        "/events/0 {\"frame\":3,\"press\":\"Fly\"}: no button in the scene is bound to the operation \"Fly\""},
   };
   for (const Case& c : cases) {
@@ -227,10 +231,12 @@ TEST_F(RunnerTest, BadOptionsAndScriptsExitWithCodeTwoAndSayWhat) {
 }
 
 TEST_F(RunnerTest, BadSceneDataExitsWithCodeOneNamingTheFile) {
-  Write("content/scenes/game.json", R"({"nodes": [{"name": "A", "components": [{"type": "Camera", "fields": {"fieldOfView": "wide"}}]}]})");
+  Write("content/scenes/game.json",
+        R"({"nodes": [{"name": "A", "components": [{"type": "Camera", "fields": {"fieldOfView": "wide"}}]}]})");
   const Result r = Run({"run", "--headless", "--frames", "1"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("game.json: /nodes/0/components/0/fields/fieldOfView: expected a number"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("game.json: /nodes/0/components/0/fields/fieldOfView: expected a number"), std::string::npos)
+      << r.err;
   EXPECT_EQ(r.out, "");
 }
 

@@ -65,13 +65,8 @@ TEST_F(ResourcesFixture, NamesThatLeaveTheFolderAreRefused) {
     const char* name;
     const char* reason;
   } cases[] = {
-      {"../secret.txt", "'..'"},
-      {"sounds/../../secret.txt", "'..'"},
-      {"/etc/passwd", "absolute"},
-      {"", "empty"},
-      {"..\\secret.txt", "'/'"},
-      {"link/data.txt", "through a link"},
-      {"secret.txt", "through a link"},
+      {"../secret.txt", "'..'"}, {"sounds/../../secret.txt", "'..'"}, {"/etc/passwd", "absolute"},      {"", "empty"},
+      {"..\\secret.txt", "'/'"}, {"link/data.txt", "through a link"}, {"secret.txt", "through a link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

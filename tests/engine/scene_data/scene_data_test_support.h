@@ -1,12 +1,12 @@
 #pragma once
 // A component with a field of every kind, and a temporary content folder, for the loader tests.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/camera/camera.h"
 #include "engine/core/component.h"
@@ -72,9 +72,10 @@ struct ContentFixture : ::testing::Test {
 
   ContentFixture() {
     RegisterProbe();
-    root = std::filesystem::temp_directory_path() /
-           ("ropebowl-content-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root =
+        std::filesystem::temp_directory_path() /
+        ("ropebowl-content-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "scenes");
     std::filesystem::create_directories(root / "templates");

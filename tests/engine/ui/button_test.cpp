@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../scene_data/scene_data_test_support.h"
 #include "engine/core/runtime.h"
 #include "engine/scene_data/loader.h"
-#include "../scene_data/scene_data_test_support.h"
 
 namespace engine {
 namespace {

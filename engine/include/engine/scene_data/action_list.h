@@ -5,11 +5,10 @@
 //   "onClick": [ {"target": "#gameManager", "operation": "OnClaimButton"},
 //                {"target": {"node": "../Sound", "type": "SoundPlayer"}, "operation": "Play", "args": ["pop"]} ]
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/scene_data/field_codec.h"
 #include "engine/scene_data/registry.h"

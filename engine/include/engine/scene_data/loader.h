@@ -4,10 +4,9 @@
 // (content/templates/NAME.json) with overrides. The format is described in content/README.md.
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/scene_data/field_codec.h"
 
