@@ -1,13 +1,16 @@
 #include "app/runner/components.h"
 
 #include "engine/scene_data/registry.h"
+#include "game/register_game.h"
+#include "sdk/register_sdk.h"
 
 namespace app {
 
 void RegisterAllComponents() {
   engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
   engine::RegisterEngineComponents(registry);
-  // The game's and the service layer's registration calls go here.
+  sdk::RegisterSdkComponents(registry);
+  game::RegisterGameComponents(registry);
 }
 
 }  // namespace app

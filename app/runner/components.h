@@ -3,8 +3,8 @@
 
 namespace app {
 
-/// Registers the engine's component types (and, as they are written, the game's and the service
-/// layer's) in `engine::ComponentRegistry::Global()`. Safe to call more than once.
+/// Registers the component types of the engine, the service layer and the game in
+/// `engine::ComponentRegistry::Global()`. Safe to call more than once.
 void RegisterAllComponents();
 
 }  // namespace app
