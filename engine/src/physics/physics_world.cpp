@@ -357,6 +357,15 @@ void WorldImpl::BuildRope(RopeRecord& r) {
   total = std::max(total, 1e-4f);
   r.restLengths.assign(static_cast<size_t>(sb->m_links.size()), total / static_cast<float>(segments));
   ApplyRestLengths(r);
+  // A rope never collides with the bodies it is made to hang between, pinned or not: its ends start
+  // inside them.
+  for (Node* n : {d.start, d.end}) {
+    if (ObjectRecord* body = n ? BodyRecordFor(n) : nullptr) {
+      if (sb->m_collisionDisabledObjects.findLinearSearch(body->Rigid()) == sb->m_collisionDisabledObjects.size()) {
+        sb->m_collisionDisabledObjects.push_back(body->Rigid());
+      }
+    }
+  }
   sb->setUserIndex(kRopeObject);
   sb->setUserPointer(&r);
 }
@@ -609,6 +618,12 @@ void PhysicsWorld::PhysicsStep(float seconds) {
 
 void PhysicsWorld::NodeDestroyed(Node& node) {
   std::erase(impl_->dirtyNodes, &node);
+  for (auto& r : impl_->ropes) {
+    for (int end = 0; end < 2; ++end) {
+      if (r->pins[end].active && r->pins[end].node == &node) impl_->Unpin(*r, end);
+    }
+    r->rope->ForgetAttachment(node);
+  }
   if (impl_->pointerNode == &node) impl_->pointerNode = nullptr;
 }
 

@@ -78,6 +78,10 @@ std::optional<Color> Rope::GetColor(std::string_view property) const {
 
 Rope* RopeConnection::GetRope() const { return rope_ ? rope_ : GetNode().GetComponent<Rope>(); }
 
+void RopeConnection::OnCreate() {
+  if (Rope* r = GetRope()) r->SetPinned(end_, IsActiveAndEnabled());
+}
+
 void RopeConnection::OnEnable() {
   if (Rope* r = GetRope()) r->SetPinned(end_, true);
 }

@@ -124,6 +124,27 @@ TEST(RopeConnection, DisabledReleasesItsEndAndEnabledPinsItAgain) {
   EXPECT_GT(h.weight.Position().y, 2.9f);
 }
 
+TEST(RopeConnection, StartingSwitchedOffLeavesItsEndFree) {
+  Hanging h;
+  h.ropeNode.AddComponent<RopeConnection>(nullptr, RopeEnd::End).SetEnabled(false);
+  h.rig.scene.Build();
+  h.rig.Steps(25);
+  // Falls free: 100 substeps of 0.005 s of semi-implicit integration.
+  EXPECT_NEAR(h.weight.Position().y, 3 - 9.81f * 0.005f * 0.005f * (100 * 101 / 2), 1e-3f);
+  EXPECT_TRUE(h.rope->IsPinned(RopeEnd::Start));
+}
+
+TEST(Rope, AnEndWhoseNodeIsDestroyedGoesFree) {
+  Hanging h;
+  h.rig.scene.Build();
+  h.rig.Steps(5);
+  h.rig.scene.Destroy(h.weight);
+  h.rig.Steps(25);
+  EXPECT_FALSE(h.rope->Attachment(RopeEnd::End));
+  EXPECT_LT(h.rope->Points().back().y, 3.05f);  // hangs from the hook alone
+  EXPECT_NEAR(h.rope->Points().front().y, 5, 1e-3f);
+}
+
 TEST(Rope, SettingsChangeAtRunTime) {
   Hanging h;
   h.rig.scene.Build();

@@ -56,6 +56,11 @@ class Rope : public Component {
   /// Settings read when the rope is built (on its first physics step or query).
   RopeDef& MutableDef() { return def_; }
   Node* Attachment(RopeEnd end) const { return end == RopeEnd::Start ? def_.start : def_.end; }
+  /// A node destroyed under a pinned end lets that end go.
+  void ForgetAttachment(const Node& node) {
+    if (def_.start == &node) def_.start = nullptr;
+    if (def_.end == &node) def_.end = nullptr;
+  }
 
   /// Sum of the current link lengths, world units (the rest length before the rope is built).
   float CurrentLength() const;
@@ -106,6 +111,8 @@ class RopeConnection : public Component {
   RopeEnd End() const { return end_; }
   void SetEnd(RopeEnd end) { end_ = end; }
 
+  /// A connection that starts switched off leaves its end free from the start.
+  void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
 
