@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -357,9 +358,10 @@ void WorldImpl::BuildRope(RopeRecord& r) {
   total = std::max(total, 1e-4f);
   r.restLengths.assign(static_cast<size_t>(sb->m_links.size()), total / static_cast<float>(segments));
   ApplyRestLengths(r);
-  // A rope never collides with the bodies it is made to hang between, pinned or not: its ends start
-  // inside them.
-  for (Node* n : {d.start, d.end}) {
+  // Pinned or not, the rope leaves alone the attachment bodies it is told not to collide with (its
+  // end starts inside them).
+  for (auto [n, collides] : {std::pair{d.start, d.collideWithStartBody}, std::pair{d.end, d.collideWithEndBody}}) {
+    if (collides) continue;
     if (ObjectRecord* body = n ? BodyRecordFor(n) : nullptr) {
       if (sb->m_collisionDisabledObjects.findLinearSearch(body->Rigid()) == sb->m_collisionDisabledObjects.size()) {
         sb->m_collisionDisabledObjects.push_back(body->Rigid());
@@ -386,7 +388,9 @@ void WorldImpl::Pin(RopeRecord& r, int end) {
   if (pin.body) {
     // The pivot is taken where the body's node is: a kinematic body gets there during this step.
     btRigidBody* body = pin.body->Rigid();
-    sb.appendAnchor(idx, body, NodeTransform(*pin.body).inverse() * pos, true, 1);
+    // A pinned point itself never collides; `collideWith...Body` decides for the rest of the rope.
+    const bool collides = end == 0 ? r.rope->Def().collideWithStartBody : r.rope->Def().collideWithEndBody;
+    sb.appendAnchor(idx, body, NodeTransform(*pin.body).inverse() * pos, !collides, 1);
   } else {
     sb.setMass(idx, 0);
     pin.from = pin.to = pos;

@@ -96,6 +96,8 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
       .Field("margin", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().margin = v; }))
       .Field("collisions", Setter<Rope, bool>([](Rope& c, bool v) { c.SetCollisions(v); }))
       .Field("damping", Setter<Rope, float>([](Rope& c, float v) { c.SetDamping(v); }))
+      .Field("collideWithStartBody", Setter<Rope, bool>([](Rope& c, bool v) { c.MutableDef().collideWithStartBody = v; }))
+      .Field("collideWithEndBody", Setter<Rope, bool>([](Rope& c, bool v) { c.MutableDef().collideWithEndBody = v; }))
       .Field("color", Setter<Rope, Color>([](Rope& c, Color v) { c.SetColor("_Color", v); }));
 
   registry.Register<RopeConnection>("RopeConnection")

@@ -145,6 +145,35 @@ TEST(Rope, AnEndWhoseNodeIsDestroyedGoesFree) {
   EXPECT_NEAR(h.rope->Points().front().y, 5, 1e-3f);
 }
 
+TEST(Rope, WrapsRoundTheBodyAtItsStartAndNotThroughIt) {
+  for (bool collides : {true, false}) {
+    Rig rig;
+    engine::RigidBodyDef kin;
+    kin.isKinematic = true;
+    auto& bowl = rig.Ball("bowl", {0, 0, 0}, 0.6f, kin);
+    auto& top = bowl.CreateChild("top");
+    top.SetLocalPosition({0, 0.6f, 0});
+    auto& weight = rig.Ball("weight", {2, 0.6f, 0}, 0.1f);
+    RopeDef def;
+    def.start = &top;
+    def.end = &weight;
+    def.collideWithStartBody = collides;
+    auto& rope = rig.Node("rope", {1, 0.6f, 0}).AddComponent<Rope>(def);
+    rig.scene.Build();
+    float deepest = 1;  // nearest approach of a free rope point to the bowl's centre
+    for (int i = 0; i < 100; ++i) {
+      rig.Steps(1);
+      const auto points = rope.Points();
+      for (size_t k = 1; k < points.size(); ++k) deepest = std::min(deepest, points[k].Length());
+    }
+    if (collides) {
+      EXPECT_GT(deepest, 0.55f);  // lies on the bowl's surface
+    } else {
+      EXPECT_LT(deepest, 0.5f);  // cuts through it
+    }
+  }
+}
+
 TEST(Rope, SettingsChangeAtRunTime) {
   Hanging h;
   h.rig.scene.Build();

@@ -44,6 +44,11 @@ struct RopeDef {
   bool collisions = true;
   /// Energy loss of the rope's motion, 0..1.
   float damping = 0;
+  /// Whether the rope collides with the body of each attachment (the body on that node or above it).
+  /// By default it wraps round the body at its start (a bowl) and passes through the small body at
+  /// its end (a handle, whose centre holds the end).
+  bool collideWithStartBody = true;
+  bool collideWithEndBody = false;
 };
 
 class Rope : public Component {
