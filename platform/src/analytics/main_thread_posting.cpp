@@ -13,7 +13,7 @@ bool PostToMainThread(std::function<void()> fn) {
 
 namespace {
 
-void PostWhenDue(double due, std::shared_ptr<std::function<void()>> fn) {
+void PostWhenDue(double due, const std::shared_ptr<std::function<void()>>& fn) {
   PostToMainThread([due, fn] {
     engine::Runtime* runtime = engine::Runtime::Current();
     if (!runtime) return;
