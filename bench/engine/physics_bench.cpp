@@ -2,15 +2,14 @@
 // static and 5 dynamic boxes) through our physics layer, beside the same world stepped in bare
 // Bullet; and both without the ropes.
 
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <vector>
-
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/runtime.h"
@@ -38,7 +37,8 @@ void BuildLayerScene(engine::Scene& s, bool ropes) {
   g.freezePosition = {false, false, true};
   g.freezeRotation = {true, true, true};
   glass.AddComponent<engine::RigidBody>(g);
-  glass.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 0.6f, .isTrigger = false});
+  glass.AddComponent<engine::SphereCollider>(
+      engine::SphereColliderDef{.center = {}, .radius = 0.6f, .isTrigger = false});
   for (int i = 0; i < 3; ++i) {
     auto& handle = s.CreateNode("handle");
     handle.SetPosition(kHandles[i]);
@@ -46,7 +46,8 @@ void BuildLayerScene(engine::Scene& s, bool ropes) {
     h.mass = 0.25f;
     h.isKinematic = true;
     handle.AddComponent<engine::RigidBody>(h);
-    handle.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
+    handle.AddComponent<engine::SphereCollider>(
+        engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
     if (!ropes) continue;
     auto& attach = glass.CreateChild("attach");
     attach.SetLocalPosition(kAttach[i]);
@@ -66,7 +67,8 @@ void BuildLayerScene(engine::Scene& s, bool ropes) {
     auto& b = s.CreateNode("crate");
     b.SetPosition(DynamicBox(i));
     b.AddComponent<engine::RigidBody>();
-    b.AddComponent<engine::BoxCollider>(engine::BoxColliderDef{.center = {}, .size = {0.5f, 0.5f, 0.5f}, .isTrigger = false});
+    b.AddComponent<engine::BoxCollider>(
+        engine::BoxColliderDef{.center = {}, .size = {0.5f, 0.5f, 0.5f}, .isTrigger = false});
   }
   s.Build();
 }

@@ -54,7 +54,8 @@ void RigidbodyMatchingBase::UpdateRotation() {
 }
 
 Vec3 RigidbodyMatchingBase::CalculateForce(Vec3 targetPosition) const {
-  return (targetPosition - _rigidbody->Position()) * PositionDrive.Spring - _rigidbody->Velocity() * PositionDrive.Damper;
+  return (targetPosition - _rigidbody->Position()) * PositionDrive.Spring -
+         _rigidbody->Velocity() * PositionDrive.Damper;
 }
 
 Vec3 RigidbodyMatchingBase::CalculateTorque(Quat targetRotation) const {
@@ -66,7 +67,8 @@ Vec3 RigidbodyMatchingBase::CalculateTorque(Quat targetRotation) const {
   float degrees = 0;
   Vec3 axis;
   q.ToAngleAxis(degrees, axis);
-  const Vec3 error = axis * (degrees * 0.017453292f * RotationDrive.Spring) - _rigidbody->AngularVelocity() * RotationDrive.Damper;
+  const Vec3 error =
+      axis * (degrees * 0.017453292f * RotationDrive.Spring) - _rigidbody->AngularVelocity() * RotationDrive.Damper;
   // Shaped by the body's inertia: into the node's frame, onto the principal axes, scaled by the
   // principal moments, and back.
   const Quat inertiaRotation = _rigidbody->InertiaTensorRotation();

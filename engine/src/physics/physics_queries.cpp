@@ -87,7 +87,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* w1, int, int) override {
     // Points within the contact threshold come too: only touching ones count.
     if (cp.getDistance() > 0) return 0;
-    const btCollisionObject* other = w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
+    const btCollisionObject* other =
+        w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject();
     Collider* c = ColliderOf(other);
     if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
     return 0;
@@ -108,8 +109,9 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     return Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask, includeTriggers);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    const btVector3 normal = normalInWorldSpace
+                                 ? r.m_hitNormalLocal
+                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     auto it = std::find_if(hits.begin(), hits.end(), [&](const Hit& h) { return h.object == r.m_hitCollisionObject; });
     if (it == hits.end()) {
       hits.push_back({r.m_hitCollisionObject, r.m_hitFraction, r.m_hitPointLocal, normal});

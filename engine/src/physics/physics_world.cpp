@@ -142,9 +142,15 @@ void WorldImpl::BuildShape(ObjectRecord& rec, Collider* collider) {
         radius = std::max(radius, 1e-4f);
         const float length = (b - a).Length();
         switch (cap->Direction()) {
-          case 0: shape = std::make_unique<btCapsuleShapeX>(radius, length); break;
-          case 2: shape = std::make_unique<btCapsuleShapeZ>(radius, length); break;
-          default: shape = std::make_unique<btCapsuleShape>(radius, length); break;
+          case 0:
+            shape = std::make_unique<btCapsuleShapeX>(radius, length);
+            break;
+          case 2:
+            shape = std::make_unique<btCapsuleShapeZ>(radius, length);
+            break;
+          default:
+            shape = std::make_unique<btCapsuleShape>(radius, length);
+            break;
         }
         break;
       }
@@ -205,8 +211,9 @@ void WorldImpl::RebuildNode(Node& node) {
       btVector3 inertia(0, 0, 0);
       rec.shape->calculateLocalInertia(mass, inertia);
       rec.dynamicInertia = rb.HasInertiaOverride() ? rb.InertiaOverride() : FromBt(inertia);
-      int flags = bt->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
-                                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      int flags =
+          bt->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
       if (kinematic) {
         bt->setMassProps(0, btVector3(0, 0, 0));
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -259,7 +266,8 @@ void WorldImpl::RebuildNode(Node& node) {
   }
   if (!bodyLive) {
     for (Collider* c : live) {
-      const bool has = std::any_of(freeColliders.begin(), freeColliders.end(), [c](const auto& r) { return r->collider == c; });
+      const bool has =
+          std::any_of(freeColliders.begin(), freeColliders.end(), [c](const auto& r) { return r->collider == c; });
       if (has) continue;
       auto rec = std::make_unique<ObjectRecord>();
       rec->node = &node;

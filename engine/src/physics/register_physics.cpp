@@ -80,12 +80,10 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
       .Field("direction", Setter<CapsuleCollider, int>([](CapsuleCollider& c, int v) { c.SetDirection(v); }));
 
   registry.Register<Rope>("Rope")
-      .Field("start", [](Rope& c, const nlohmann::json& j, LoadContext& ctx) {
-        FieldCodec<Node*>::Read(j, c.MutableDef().start, ctx);
-      })
-      .Field("end", [](Rope& c, const nlohmann::json& j, LoadContext& ctx) {
-        FieldCodec<Node*>::Read(j, c.MutableDef().end, ctx);
-      })
+      .Field("start", [](Rope& c, const nlohmann::json& j,
+                         LoadContext& ctx) { FieldCodec<Node*>::Read(j, c.MutableDef().start, ctx); })
+      .Field("end", [](Rope& c, const nlohmann::json& j,
+                       LoadContext& ctx) { FieldCodec<Node*>::Read(j, c.MutableDef().end, ctx); })
       .Field("segments", Setter<Rope, int>([](Rope& c, int v) { c.MutableDef().segments = v; }))
       .Field("mass", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().mass = v; }))
       .Field("restLength", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().restLength = v; }))
@@ -96,23 +94,25 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
       .Field("margin", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().margin = v; }))
       .Field("collisions", Setter<Rope, bool>([](Rope& c, bool v) { c.SetCollisions(v); }))
       .Field("damping", Setter<Rope, float>([](Rope& c, float v) { c.SetDamping(v); }))
-      .Field("collideWithStartBody", Setter<Rope, bool>([](Rope& c, bool v) { c.MutableDef().collideWithStartBody = v; }))
+      .Field("collideWithStartBody",
+             Setter<Rope, bool>([](Rope& c, bool v) { c.MutableDef().collideWithStartBody = v; }))
       .Field("collideWithEndBody", Setter<Rope, bool>([](Rope& c, bool v) { c.MutableDef().collideWithEndBody = v; }))
       .Field("color", Setter<Rope, Color>([](Rope& c, Color v) { c.SetColor("_Color", v); }));
 
   registry.Register<RopeConnection>("RopeConnection")
-      .Field("rope", [](RopeConnection& c, const nlohmann::json& j, LoadContext& ctx) {
-        RopeConnection* self = &c;
-        ctx.ResolveComponent(
-            j,
-            [self](Component* comp) {
-              if (!comp) return true;
-              auto* r = dynamic_cast<Rope*>(comp);
-              if (r) self->SetRope(r);
-              return r != nullptr;
-            },
-            "a reference to a Rope");
-      })
+      .Field("rope",
+             [](RopeConnection& c, const nlohmann::json& j, LoadContext& ctx) {
+               RopeConnection* self = &c;
+               ctx.ResolveComponent(
+                   j,
+                   [self](Component* comp) {
+                     if (!comp) return true;
+                     auto* r = dynamic_cast<Rope*>(comp);
+                     if (r) self->SetRope(r);
+                     return r != nullptr;
+                   },
+                   "a reference to a Rope");
+             })
       .Field("end", Setter<RopeConnection, RopeEnd>([](RopeConnection& c, RopeEnd v) { c.SetEnd(v); }));
 }
 

@@ -74,9 +74,7 @@ void RigidBody::SetAngularDamping(float fractionPerSecond) {
 void RigidBody::SetMaxAngularVelocity(float radiansPerSecond) { def_.maxAngularVelocity = radiansPerSecond; }
 
 namespace {
-Vec3 Mask(Vec3 v, AxisFlags frozen) {
-  return {frozen.x ? 0.0f : v.x, frozen.y ? 0.0f : v.y, frozen.z ? 0.0f : v.z};
-}
+Vec3 Mask(Vec3 v, AxisFlags frozen) { return {frozen.x ? 0.0f : v.x, frozen.y ? 0.0f : v.y, frozen.z ? 0.0f : v.z}; }
 }  // namespace
 
 Vec3 RigidBody::Velocity() const { return record_ ? FromBt(record_->Rigid()->getLinearVelocity()) : Vec3{}; }
@@ -123,10 +121,18 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
   if (def_.isKinematic) return;
   const float mass = def_.mass;
   switch (mode) {
-    case ForceMode::Force: pendingForce_ += force; break;
-    case ForceMode::Acceleration: pendingForce_ += force * mass; break;
-    case ForceMode::Impulse: SetVelocity(Velocity() + Mask(force, def_.freezePosition) / mass); break;
-    case ForceMode::VelocityChange: SetVelocity(Velocity() + Mask(force, def_.freezePosition)); break;
+    case ForceMode::Force:
+      pendingForce_ += force;
+      break;
+    case ForceMode::Acceleration:
+      pendingForce_ += force * mass;
+      break;
+    case ForceMode::Impulse:
+      SetVelocity(Velocity() + Mask(force, def_.freezePosition) / mass);
+      break;
+    case ForceMode::VelocityChange:
+      SetVelocity(Velocity() + Mask(force, def_.freezePosition));
+      break;
   }
 }
 
@@ -135,7 +141,9 @@ void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
   const Quat r = Rotation();
   const Vec3 inertia = InertiaTensor();
   switch (mode) {
-    case ForceMode::Force: pendingTorque_ += torque; break;
+    case ForceMode::Force:
+      pendingTorque_ += torque;
+      break;
     case ForceMode::Acceleration:
       // R · diag(I) · Rᵀ · α: the torque that gives this angular acceleration.
       pendingTorque_ += r * Vec3::Scale(inertia, r.Inverse() * torque);
@@ -147,7 +155,9 @@ void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
       SetAngularVelocity(AngularVelocity() + r * dw);
       break;
     }
-    case ForceMode::VelocityChange: SetAngularVelocity(AngularVelocity() + torque); break;
+    case ForceMode::VelocityChange:
+      SetAngularVelocity(AngularVelocity() + torque);
+      break;
   }
 }
 

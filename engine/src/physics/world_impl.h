@@ -1,14 +1,14 @@
 #pragma once
 // Private to the physics layer: the Bullet objects behind the physics components.
 
-#include <memory>
-#include <vector>
-
 #include <BulletSoftBody/btSoftBody.h>
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
 
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
@@ -39,7 +39,7 @@ struct ObjectRecord {
   Collider* collider = nullptr;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // a `btRigidBody` when `body` is set
-  btVector3 offset{0, 0, 0};  // the collider's centre in the node's frame, scaled
+  btVector3 offset{0, 0, 0};                  // the collider's centre in the node's frame, scaled
   bool inWorld = false;
   bool collidable = false;  // it has an active, enabled collider
   bool trigger = false;
@@ -50,7 +50,7 @@ struct ObjectRecord {
   btTransform moveFrom, moveTo;  // a kinematic body's motion across the substeps of a step
   int depth = 0;
   Vec3 dynamicInertia{1, 1, 1};
-  bool needsPlacement = true;  // put at its node's pose on the next sync
+  bool needsPlacement = true;       // put at its node's pose on the next sync
   btVector3 substepStart{0, 0, 0};  // origin before the last substep
   float substepSeconds = 0;
 

@@ -40,7 +40,8 @@ TEST(OverlapSphere, FindsABoxAtTheSurfaceAndNotBeyond) {
 TEST(OverlapSphere, SpheresCapsulesAndRotatedBoxesAreExactToo) {
   Rig rig;
   auto& ball = rig.Node("ball", {0, 0, 0});
-  ball.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 0.5f, .isTrigger = false});
+  ball.AddComponent<engine::SphereCollider>(
+      engine::SphereColliderDef{.center = {}, .radius = 0.5f, .isTrigger = false});
   auto& capsule = rig.Node("capsule", {10, 0, 0});
   capsule.AddComponent<engine::CapsuleCollider>(
       engine::CapsuleColliderDef{.center = {}, .radius = 0.25f, .height = 2, .direction = 1, .isTrigger = false});
@@ -52,9 +53,8 @@ TEST(OverlapSphere, SpheresCapsulesAndRotatedBoxesAreExactToo) {
     Vec3 centre;
     bool found;
   } probes[] = {
-      {{0.5f + 0.34f, 0, 0}, true},       {{0.5f + 0.36f, 0, 0}, false},
-      {{10.25f + 0.34f, 0.5f, 0}, true},  {{10.25f + 0.36f, 0.5f, 0}, false},
-      {{10, 1 + 0.34f, 0}, true},         {{10, 1 + 0.36f, 0}, false},
+      {{0.5f + 0.34f, 0, 0}, true},       {{0.5f + 0.36f, 0, 0}, false},   {{10.25f + 0.34f, 0.5f, 0}, true},
+      {{10.25f + 0.36f, 0.5f, 0}, false}, {{10, 1 + 0.34f, 0}, true},      {{10, 1 + 0.36f, 0}, false},
       {{20 + h + 0.34f, 0, 0}, true},     {{20 + h + 0.36f, 0, 0}, false},
   };
   for (const auto& p : probes) {
@@ -98,9 +98,11 @@ TEST(SphereCastAll, TouchesWithinTheRadiusOfTheAxisAndNoFurther) {
       Rig rig;
       auto& target = rig.Node("target", {0, 0, 0});
       if (std::string(c.shape) == "sphere") {
-        target.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
+        target.AddComponent<engine::SphereCollider>(
+            engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
       } else {
-        target.AddComponent<engine::BoxCollider>(engine::BoxColliderDef{.center = {}, .size = {1, 1, 1}, .isTrigger = false});
+        target.AddComponent<engine::BoxCollider>(
+            engine::BoxColliderDef{.center = {}, .size = {1, 1, 1}, .isTrigger = false});
       }
       target.SetLayer(9);
       rig.scene.Build();
@@ -115,7 +117,8 @@ TEST(SphereCastAll, ReportsEveryHitOnItsLayersNearestFirstWithinTheDistance) {
   Rig rig;
   auto mk = [&](const char* name, float z, int layer) {
     auto& n = rig.Node(name, {0, 0, z});
-    n.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
+    n.AddComponent<engine::SphereCollider>(
+        engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
     n.SetLayer(layer);
   };
   mk("second", 5, 9);
@@ -155,7 +158,8 @@ TEST(ClosestPoint, ClampsToEachShape) {
   auto& box = rig.Box("box", {0, 0, 0}, {2, 2, 2});
   box.SetRotation(engine::Quat::Euler(0, 0, 90));
   auto& ball = rig.Node("ball", {5, 0, 0});
-  auto& sphere = ball.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 1, .isTrigger = false});
+  auto& sphere = ball.AddComponent<engine::SphereCollider>(
+      engine::SphereColliderDef{.center = {}, .radius = 1, .isTrigger = false});
   auto& stick = rig.Node("stick", {10, 0, 0});
   auto& capsule = stick.AddComponent<engine::CapsuleCollider>(
       engine::CapsuleColliderDef{.center = {}, .radius = 0.5f, .height = 3, .direction = 1, .isTrigger = false});

@@ -31,7 +31,8 @@ struct Rig {
   engine::Node& Ball(const std::string& name, engine::Vec3 position, float radius, engine::RigidBodyDef def = {}) {
     engine::Node& n = Node(name, position);
     n.AddComponent<engine::RigidBody>(def);
-    n.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = radius, .isTrigger = false});
+    n.AddComponent<engine::SphereCollider>(
+        engine::SphereColliderDef{.center = {}, .radius = radius, .isTrigger = false});
     return n;
   }
   engine::Node& Box(const std::string& name, engine::Vec3 position, engine::Vec3 size, bool trigger = false) {
@@ -53,7 +54,9 @@ class EventLog : public engine::Component {
   void OnPointerUp() override { log_->push_back(GetNode().Name() + ": pointer up"); }
 
  private:
-  void Add(const char* what, engine::Collider& o) { log_->push_back(GetNode().Name() + ": " + what + " " + o.GetNode().Name()); }
+  void Add(const char* what, engine::Collider& o) {
+    log_->push_back(GetNode().Name() + ": " + what + " " + o.GetNode().Name());
+  }
   std::vector<std::string>* log_;
 };
 

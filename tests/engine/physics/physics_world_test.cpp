@@ -96,7 +96,7 @@ TEST(PhysicsStep, KinematicSwitchKeepsThePoseAndADynamicBodyStartsAtRest) {
   auto& rb = *n.GetComponent<RigidBody>();
   rig.Steps(10);
   EXPECT_EQ(n.Position(), (Vec3{1, 2, 0}));  // held
-  n.SetPosition({1, 3, 0});                    // moved by code
+  n.SetPosition({1, 3, 0});                  // moved by code
   rig.Steps(1);
   rb.SetKinematic(false);
   rig.Steps(1);
@@ -251,7 +251,8 @@ TEST(PhysicsEvents, EventsOfOneStepComeInCreationOrder) {
   rig.Ball("b3", {0, 0, 0}, 0.25f, Floating());
   rig.scene.Build();
   rig.Steps(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"zone: trigger begin b1", "zone: trigger begin b2", "zone: trigger begin b3"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"zone: trigger begin b1", "zone: trigger begin b2", "zone: trigger begin b3"}));
 }
 
 TEST(PhysicsEvents, ADestroyedBodyLeavesNoDanglingPair) {

@@ -32,7 +32,8 @@ struct RopeRig {
     g.freezePosition = {false, false, true};
     g.freezeRotation = {true, true, true};
     glass.AddComponent<engine::RigidBody>(g);
-    glass.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 0.6f, .isTrigger = false});
+    glass.AddComponent<engine::SphereCollider>(
+        engine::SphereColliderDef{.center = {}, .radius = 0.6f, .isTrigger = false});
     for (int i = 0; i < 3; ++i) {
       auto& h = s.CreateNode("handle");
       h.SetPosition(touch[i]);
@@ -41,7 +42,8 @@ struct RopeRig {
       hd.isKinematic = true;
       hd.freezePosition = {false, false, true};
       h.AddComponent<engine::RigidBody>(hd);
-      h.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
+      h.AddComponent<engine::SphereCollider>(
+          engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
       auto& f = s.CreateNode("follower");
       f.SetPosition(touch[i]);
       auto& drive = h.AddComponent<game::TargetMatching>();

@@ -1,3 +1,5 @@
+#include "game/rig/select_and_move_drag_object.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/camera/camera.h"
@@ -6,7 +8,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/rope.h"
-#include "game/rig/select_and_move_drag_object.h"
 #include "game/rig/target_matching.h"
 
 namespace {
@@ -33,7 +34,8 @@ struct DragRig {
     d.isKinematic = true;
     d.useGravity = false;  // the drag's own placing is what is tested, not the drive's pull
     body = &object.AddComponent<engine::RigidBody>(d);
-    object.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 0.5f, .isTrigger = false});
+    object.AddComponent<engine::SphereCollider>(
+        engine::SphereColliderDef{.center = {}, .radius = 0.5f, .isTrigger = false});
     drive = &object.AddComponent<game::TargetMatching>();
     drive->SetEnabled(false);
     drag = &object.AddComponent<SelectAndMoveDragObject>();

@@ -31,7 +31,8 @@ struct Driven {
     d.useGravity = false;
     d.angularDamping = 0;
     rb = &node.AddComponent<engine::RigidBody>(d);
-    node.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 0.1f, .isTrigger = false});
+    node.AddComponent<engine::SphereCollider>(
+        engine::SphereColliderDef{.center = {}, .radius = 0.1f, .isTrigger = false});
     drive = &node.AddComponent<PlacementMatching>();
   }
   void Build() {
