@@ -14,7 +14,12 @@
 #include "engine/core/paths.h"
 #include "engine/core/runtime.h"
 #include "engine/scene_data/loader.h"
+#include "engine/store/pref_store.h"
 #include "engine/ui/button.h"
+#include "platform/ads/ad_profile.h"
+#include "platform/remote_config/remote_config.h"
+#include "sdk/data/data_model.h"
+#include "sdk/services/config/brix_config.h"
 
 namespace app {
 namespace {
@@ -34,6 +39,11 @@ class RunScope {
  public:
   RunScope() : savedContent_(engine::Paths::ContentDir()) {}
   ~RunScope() {
+    // Values and service files belong to this run's data folder: commit and close them.
+    sdk::DataModel::Reset();
+    sdk::SetConfigOverride({});
+    platform::ads::ResetAdProfile();
+    platform::SetRemoteServerFile({});
     if (fileSink_) engine::Log::RemoveSink(fileSink_);
     engine::Clock::UseRealTime();
     engine::Paths::SetContentDir(savedContent_);
@@ -156,6 +166,16 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     return 2;
   }
   scope.SetFileSink(engine::Log::AddFileSink((engine::Paths::DataDir() / "log.txt").string()));
+  // A catalogue or store of an earlier run in this process belongs to another data folder.
+  sdk::DataModel::Reset();
+  try {
+    if (!options.config.empty()) sdk::SetConfigOverride(options.config);
+    if (!options.ads.empty()) platform::ads::SetAdProfileFile(options.ads);
+    if (!options.remote.empty()) platform::SetRemoteServerFile(options.remote);
+  } catch (const std::exception& e) {
+    err << "ropebowl run: " << e.what() << "\n";
+    return 2;
+  }
 
   const engine::DateTime start = options.clock.value_or(engine::Clock::RealNow());
   engine::Clock::Fix(start);

@@ -98,6 +98,15 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
       const std::string text = value();
       o.clock = ParseClock(text);
       if (!o.clock) throw UsageError("--clock expects a date and time as YYYY-MM-DDTHH:MM:SS, not \"" + text + "\"");
+    } else if (option == "--config") {
+      o.config = value();
+      if (o.config.empty()) throw UsageError("--config needs a file");
+    } else if (option == "--ads") {
+      o.ads = value();
+      if (o.ads.empty()) throw UsageError("--ads needs a file");
+    } else if (option == "--remote") {
+      o.remote = value();
+      if (o.remote.empty()) throw UsageError("--remote needs a file");
     } else {
       throw UsageError("unknown option \"" + args[i] + "\" (see ropebowl run --help)");
     }
@@ -110,7 +119,8 @@ const char* RunHelp() {
   return R"(usage: ropebowl run --headless [options]
 
 Runs the game scene (content/scenes/game.json) without a window and prints one JSON line with
-the run's summary ({"frames": ..., "seconds": ..., ...}) when it ends.
+the run's summary ({"frames": ..., "seconds": ..., "current_level": ..., "gold": ..., ...}) when
+it ends.
 
   --data-dir DIR      data folder (store, log.txt); default $XDG_DATA_HOME/ropebowl
   --content DIR       content folder (scenes/, templates/, resources/); default the build's
@@ -122,6 +132,9 @@ the run's summary ({"frames": ..., "seconds": ..., ...}) when it ends.
   --clock YYYY-MM-DDTHH:MM:SS
                       local wall clock at the start; it advances with unscaled frame time
                       (default: the real time now)
+  --config FILE       settings asset to use instead of the resource "SDK Config File"
+  --ads FILE          ad network profile (network, fill, latencies, revenue, viewer behaviour)
+  --remote FILE       remote configuration server file (fetch outcome, latency, values)
   --help              this text
 
 Input script: {"events": [ ... ]}, each event one of

@@ -32,6 +32,12 @@ struct RunOptions {
   std::filesystem::path script;
   /// Start of the local wall clock; none: the real time now.
   std::optional<engine::DateTime> clock;
+  /// The settings asset to use instead of the resource "SDK Config File"; empty: the resource.
+  std::filesystem::path config;
+  /// The ad network profile; empty: the shipped one.
+  std::filesystem::path ads;
+  /// The remote configuration server file; empty: the shipped one.
+  std::filesystem::path remote;
 };
 
 /// The words after `run`. Throws `UsageError` naming the bad option.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/runtime.h"
+#include "sdk/data/data_model.h"
 
 namespace app {
 namespace {
@@ -36,6 +37,9 @@ nlohmann::json BuildSummary(const RunReport& report) {
   s["seconds"] = Rounded(report.seconds);
   if (report.runtime) s["scaledSeconds"] = Rounded(report.runtime->GetTime().TimeSinceStart());
   s["ended"] = report.ended;
+  // The game's progress as stored; reading it creates the catalogue on a first run.
+  s["current_level"] = sdk::DataModel::CurrentLevel().Value();
+  s["gold"] = sdk::DataModel::GoldCount().Value();
   for (const auto& [id, contribute] : Contributors()) contribute(s, report);
   return s;
 }

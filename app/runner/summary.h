@@ -30,7 +30,8 @@ using SummaryContributor = std::function<void(nlohmann::json& summary, const Run
 int AddSummaryContributor(SummaryContributor contributor);
 void RemoveSummaryContributor(int id);
 
-/// {"frames": N, "seconds": S, "scaledSeconds": T, "ended": "..."} plus every contributor's members.
+/// {"frames": N, "seconds": S, "scaledSeconds": T, "ended": "...", "current_level": L, "gold": G}
+/// plus every contributor's members.
 nlohmann::json BuildSummary(const RunReport& report);
 
 }  // namespace app

@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/scene_data/registry.h"
+#include "engine/store/pref_store.h"
 
 namespace app {
 namespace {
@@ -230,6 +231,20 @@ TEST_F(RunnerTest, BadOptionsAndScriptsExitWithCodeTwoAndSayWhat) {
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
 }
 
+TEST_F(RunnerTest, BadServiceFilesExitWithCodeTwoNamingFileAndKey) {
+  const fs::path bad = Write("bad-service.json", R"({"no_such_key": 1})");
+  for (const char* option : {"--config", "--ads", "--remote"}) {
+    SCOPED_TRACE(option);
+    const Result r = Run({"run", "--headless", "--frames", "1", option, bad.string()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(bad.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no_such_key"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  const Result missing = Run({"run", "--headless", "--frames", "1", "--ads", (root / "absent.json").string()});
+  EXPECT_EQ(missing.code, 2);
+}
+
 TEST_F(RunnerTest, BadSceneDataExitsWithCodeOneNamingTheFile) {
   Write("content/scenes/game.json",
         R"({"nodes": [{"name": "A", "components": [{"type": "Camera", "fields": {"fieldOfView": "wide"}}]}]})");
@@ -263,6 +278,28 @@ TEST_F(RunnerTest, TheCommandRunsTheShippedSceneAndPrintsOneSummaryLine) {
   ASSERT_EQ(byDefault.code, 0) << byDefault.err;
   EXPECT_EQ(byDefault.Summary()["frames"], 100);
   EXPECT_TRUE(fs::exists(root / "b" / "data" / "log.txt"));
+  // A first run leaves every single value of the catalogue with its default and kind, no array.
+  {
+    engine::PrefStore store(root / "a" / "data" / engine::PrefStore::kFileName);
+    struct Case {
+      const char* key;
+      engine::PrefValue value;
+    } cases[] = {{"CurrentLevel", int32_t{0}}, {"AdsTime", 60.0f},          {"IsAdActive", int32_t{1}},
+                 {"Nickname", std::string("YOU")}, {"XP", std::string("0")}, {"GoldCount", int32_t{0}}};
+    for (const Case& c : cases) {
+      const engine::PrefValue* v = store.Find(c.key);
+      ASSERT_NE(v, nullptr) << c.key;
+      EXPECT_EQ(*v, c.value) << c.key;
+    }
+    EXPECT_FALSE(store.Has("FrameCosts"));
+    store.Set("CurrentLevel", int32_t{7});
+    store.Set("GoldCount", int32_t{120});
+    store.Save();
+  }
+  const Result again = RunBinary("run --headless --frames 1", root / "a");
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.Summary()["current_level"], 7);
+  EXPECT_EQ(again.Summary()["gold"], 120);
   const Result bad = RunBinary("run --headless --frames x", root / "c");
   EXPECT_EQ(bad.code, 2);
   EXPECT_EQ(bad.out, "");
