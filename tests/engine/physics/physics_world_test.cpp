@@ -272,3 +272,42 @@ TEST(PhysicsEvents, ADestroyedBodyLeavesNoDanglingPair) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PhysicsEvents, AStaticTriggerMovedByCodeFindsTheBodiesWhereItLands) {
+  Rig rig;
+  std::vector<std::string> log;
+  auto& zone = rig.Box("zone", {10, 0, 0}, {1, 1, 1}, true);
+  zone.AddComponent<EventLog>(&log);
+  rig.Ball("ball", {0, 0, 0}, 0.25f, Floating());
+  rig.scene.Build();
+  rig.Steps(2);
+  EXPECT_TRUE(log.empty());
+  zone.SetPosition({0, 0, 0});
+  rig.Steps(1);
+  EXPECT_EQ(log, std::vector<std::string>{"zone: trigger begin ball"});
+}
+
+TEST(PhysicsStep, TheSameSceneStepsTheSameWayTwice) {
+  auto run = [] {
+    Rig rig;
+    rig.Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    auto& hook = rig.Node("hook", {0, 6, 0});
+    auto& weight = rig.Ball("weight", {1.5f, 4, 0}, 0.2f);
+    engine::RopeDef def;
+    def.start = &hook;
+    def.end = &weight;
+    rig.Node("rope", {0, 5, 0}).AddComponent<engine::Rope>(def);
+    std::vector<engine::Node*> balls;
+    for (int i = 0; i < 6; ++i) balls.push_back(&rig.Ball("b", {0.3f * i, 1 + 0.6f * i, 0.1f * i}, 0.25f));
+    rig.scene.Build();
+    rig.Steps(300);
+    std::vector<Vec3> out{weight.Position()};
+    for (auto* b : balls) out.push_back(b->Position());
+    return out;
+  };
+  EXPECT_EQ(run(), run());
+}
+
+}  // namespace
