@@ -25,7 +25,8 @@ using engine::Vec3;
 constexpr int kSegments = 20;
 const Vec3 kGlass{0, 1, 0};
 const Vec3 kHandles[3] = {{-3, 4, 0}, {3, 4, 0}, {0, 6, 0}};
-const Vec3 kAttach[3] = {{-0.4f, 0.3f, 0}, {0.4f, 0.3f, 0}, {0, 0.6f, 0}};
+// On the glass's surface (radius 0.6): the ropes collide with the glass and hang clear of it.
+const Vec3 kAttach[3] = {{-0.496f, 0.372f, 0}, {0.496f, 0.372f, 0}, {0, 0.62f, 0}};
 
 Vec3 StaticBox(int i) { return {-9.5f + static_cast<float>(i), -3, 0}; }
 Vec3 DynamicBox(int i) { return {-6 + 3.0f * static_cast<float>(i), -2.25f, 0}; }
@@ -137,7 +138,8 @@ struct BareWorld {
         rope->m_links[l].m_c1 = rope->m_links[l].m_rl * rope->m_links[l].m_rl;
       }
       rope->m_bUpdateRtCst = false;
-      rope->appendAnchor(0, glass, btVector3(kAttach[i].x, kAttach[i].y, kAttach[i].z), true);
+      // As the layer's ropes do: they collide with the glass, not with their handle.
+      rope->appendAnchor(0, glass, btVector3(kAttach[i].x, kAttach[i].y, kAttach[i].z), false);
       rope->appendAnchor(rope->m_nodes.size() - 1, handle, btVector3(0, 0, 0), true);
       world.addSoftBody(rope);
       ropes.emplace_back(rope);
