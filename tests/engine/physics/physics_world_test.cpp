@@ -311,3 +311,21 @@ TEST(PhysicsStep, TheSameSceneStepsTheSameWayTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PhysicsEvents, SwitchingKinematicWhileInsideRaisesNoEvents) {
+  Rig rig;
+  std::vector<std::string> log;
+  auto& zone = rig.Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+  zone.AddComponent<EventLog>(&log);
+  auto& ball = rig.Ball("ball", {0, 0, 0}, 0.25f, Floating());
+  rig.scene.Build();
+  for (int i = 0; i < 6; ++i) {
+    ball.GetComponent<RigidBody>()->SetKinematic(i % 2 == 0);
+    rig.Steps(1);
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"zone: trigger begin ball"});
+}
+
+}  // namespace
