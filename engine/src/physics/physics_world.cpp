@@ -369,7 +369,17 @@ void WorldImpl::BuildRope(RopeRecord& r) {
   // Pinned or not, the rope leaves alone the attachment bodies it is told not to collide with (its
   // end starts inside them).
   for (auto [n, collides] : {std::pair{d.start, d.collideWithStartBody}, std::pair{d.end, d.collideWithEndBody}}) {
-    if (collides) continue;
+    if (collides) {
+      // Points held inside a body they collide with fight its surface every substep (jitter, and
+      // several times the cost of the rope).
+      const ObjectRecord* body = n ? BodyRecordFor(n) : nullptr;
+      if (body && body->collider && body->collidable &&
+          (body->collider->ClosestPoint(n->Position()) - n->Position()).SqrLength() == 0.0f) {
+        Log::Warning("rope on \"" + rope.GetNode().Path() + "\": its attachment \"" + n->Path() +
+                     "\" lies inside a body the rope collides with; put it on the surface");
+      }
+      continue;
+    }
     if (ObjectRecord* body = n ? BodyRecordFor(n) : nullptr) {
       if (sb->m_collisionDisabledObjects.findLinearSearch(body->Rigid()) == sb->m_collisionDisabledObjects.size()) {
         sb->m_collisionDisabledObjects.push_back(body->Rigid());

@@ -26,7 +26,7 @@ struct RopeRig {
 
   RopeRig() {
     const Vec3 touch[3] = {{-3, 4, 0}, {3, 4, 0}, {0, 6, 0}};
-    const Vec3 attach[3] = {{-0.4f, 0.3f, 0}, {0.4f, 0.3f, 0}, {0, 0.6f, 0}};
+    const Vec3 attach[3] = {{-0.496f, 0.372f, 0}, {0.496f, 0.372f, 0}, {0, 0.62f, 0}};  // on the surface
     glass.SetPosition({0, 1, 0});
     engine::RigidBodyDef g;
     g.freezePosition = {false, false, true};
@@ -99,7 +99,7 @@ TEST(RopeRig, AGrabbedHandleTracksItsFollower) {
   RopeRig rig;
   float lag = 1;
   const float peak = Pull(rig, 2, &lag);
-  EXPECT_LT(lag, 0.05f);
+  EXPECT_LT(lag, 0.08f);  // held off by the rope's pull against the drive's spring
   EXPECT_LT(peak, 1.05f);
 }
 
