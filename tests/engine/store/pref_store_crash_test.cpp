@@ -3,8 +3,6 @@
 // program itself, started again with an environment variable that makes it a writer and nothing else.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/store/pref_store.h"
 #include "engine/store/store_test_support.h"
+#include "support/child_process.h"
 
 namespace engine {
 namespace {
@@ -52,44 +51,18 @@ TEST(PrefStoreCrash, KilledMidSaveReopensWithTheOldOrTheNewValues) {
   int newerThanReported = 0;
 
   for (int kill = 0; kill < 16; ++kill) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const std::string fileVar = std::string(kChildFileVar) + "=" + file;
-    const std::string fdVar = std::string(kChildFdVar) + "=" + std::to_string(pipeFds[1]);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back(const_cast<char*>(fileVar.c_str()));
-    env.push_back(const_cast<char*>(fdVar.c_str()));
-    env.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipeFds[0]);
-      execve(self, argv, env.data());
-      std::_Exit(127);
-    }
-    close(pipeFds[1]);
+    test_support::ChildProcess writer({std::string(kChildFileVar) + "=" + file}, kChildFdVar);
+    ASSERT_TRUE(writer.Started());
 
     // Wait for a few committed rounds, then kill at a random moment of the next ones.
     const int roundsBeforeKill = 1 + static_cast<int>(random() % 5);
     int lastReported = -1;
     for (int seen = 0; seen < roundsBeforeKill; ++seen) {
-      int round = 0;
-      ASSERT_EQ(read(pipeFds[0], &round, sizeof round), static_cast<ssize_t>(sizeof round)) << "writer died";
-      lastReported = round;
+      ASSERT_TRUE(writer.Read(lastReported)) << "writer died";
     }
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with status " << status;
-    for (int round = 0; read(pipeFds[0], &round, sizeof round) == static_cast<ssize_t>(sizeof round);) {
-      lastReported = round;
-    }
-    close(pipeFds[0]);
+    ASSERT_TRUE(writer.Kill()) << "the writer stopped by itself";
+    for (int round = 0; writer.Read(round);) lastReported = round;
 
     LogCapture log;
     PrefStore store(file);

@@ -4,8 +4,6 @@
 // started again with an environment variable that makes it a logger and nothing else.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "engine/store/store_test_support.h"
 #include "platform/analytics/analytics_outbox.h"
 #include "platform/analytics/analytics_services.h"
+#include "support/child_process.h"
 
 namespace platform {
 namespace {
@@ -58,44 +57,22 @@ TEST(AnalyticsOutboxCrash, KilledRunsLoseAndRepeatNoEvent) {
   int first = 0;
 
   for (int kill = 0; kill < 12; ++kill) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const std::string dirVar = std::string(kChildDirVar) + "=" + dir.path().string();
-    const std::string fdVar = std::string(kChildFdVar) + "=" + std::to_string(pipeFds[1]);
-    const std::string firstVar = std::string(kChildFirstVar) + "=" + std::to_string(first);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.push_back(const_cast<char*>(dirVar.c_str()));
-    env.push_back(const_cast<char*>(fdVar.c_str()));
-    env.push_back(const_cast<char*>(firstVar.c_str()));
-    env.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipeFds[0]);
-      execve(self, argv, env.data());
-      std::_Exit(127);
-    }
-    close(pipeFds[1]);
+    test_support::ChildProcess logger(
+        {std::string(kChildDirVar) + "=" + dir.path().string(), std::string(kChildFirstVar) + "=" + std::to_string(first)},
+        kChildFdVar);
+    ASSERT_TRUE(logger.Started());
 
     // Let it log a varying number of events (so that kills fall at every point of a batch), then
     // kill it at a random moment.
     const int before = 5 + static_cast<int>(random() % 70);
     for (int seen = 0; seen < before; ++seen) {
       int seq = 0;
-      ASSERT_EQ(read(pipeFds[0], &seq, sizeof seq), static_cast<ssize_t>(sizeof seq)) << "logger died";
+      ASSERT_TRUE(logger.Read(seq)) << "logger died";
       reported.push_back(seq);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the logger stopped by itself with status " << status;
-    for (int seq = 0; read(pipeFds[0], &seq, sizeof seq) == static_cast<ssize_t>(sizeof seq);) reported.push_back(seq);
-    close(pipeFds[0]);
+    ASSERT_TRUE(logger.Kill()) << "the logger stopped by itself";
+    for (int seq = 0; logger.Read(seq);) reported.push_back(seq);
     // The next run numbers on past anything the killed one may have logged unreported.
     first = reported.back() + 1000;
   }
