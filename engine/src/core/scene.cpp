@@ -211,7 +211,7 @@ void Scene::StepFrame(float frameSeconds) {
   time.BeginFrame(frameSeconds);
   // (2) Input.
   runtime_.GetInput().BeginFrame();
-  for (auto& s : systems_) s->AfterInput();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterInput();
   // (3) First-frame calls.
   StartPending();
   // (4) Physics steps while the accumulated scaled time allows.
@@ -221,7 +221,7 @@ void Scene::StepFrame(float frameSeconds) {
     physicsAccumulator_ -= step;
     time.SetInPhysicsStep(true);
     ForEachLive([](Component& c) { c.OnPhysicsStep(); });
-    for (auto& s : systems_) s->PhysicsStep(static_cast<float>(step));
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(static_cast<float>(step));
     time.SetInPhysicsStep(false);
     time.AddPhysicsTime(step);
   }
@@ -229,10 +229,10 @@ void Scene::StepFrame(float frameSeconds) {
   ForEachLive([](Component& c) { c.OnFrame(); });
   // (6) Routines, then tweens.
   Routines().ResumeDue();
-  for (auto& s : systems_) s->AfterRoutines(time.DeltaTime());
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterRoutines(time.DeltaTime());
   // (7) Late calls.
   ForEachLive([](Component& c) { c.OnLateFrame(); });
-  for (auto& s : systems_) s->AfterLateFrame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterLateFrame();
   // (8) Callbacks of outside services.
   runtime_.GetQueue().Drain();
   // (9) Render.
@@ -283,12 +283,12 @@ void Scene::FreeNode(Node& node) {
   for (Node* n : subtree) {
     for (auto& c : n->components_) {
       if (c->created_) c->OnDestroy();
-      for (auto& s : systems_) s->ComponentDestroyed(*c);
+      for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ComponentDestroyed(*c);
       ForgetComponent(*c);
     }
   }
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-    for (auto& s : systems_) s->NodeDestroyed(**it);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->NodeDestroyed(**it);
   }
   if (Node* parent = node.parent_) {
     auto& siblings = parent->children_;
@@ -312,7 +312,7 @@ void Scene::FlushDestroyed() {
       if (nodeGoes) continue;  // freed with its node below
       if (c->created_) CallDisable(*c);
       if (c->created_) c->OnDestroy();
-      for (auto& s : systems_) s->ComponentDestroyed(*c);
+      for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ComponentDestroyed(*c);
       ForgetComponent(*c);
       auto& list = owner.components_;
       list.erase(std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }));
@@ -340,7 +340,7 @@ void Scene::Unload() {
     if (!c) continue;
     Routines().StopAll(c);
     if (c->created_) c->OnDestroy();
-    for (auto& s : systems_) s->ComponentDestroyed(*c);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ComponentDestroyed(*c);
   }
   components_.clear();
   toStart_.clear();

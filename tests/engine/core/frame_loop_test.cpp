@@ -183,3 +183,42 @@ TEST(NodePose, WorldAndLocalPosesAgreeThroughTheHierarchy) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+struct QuietSystem : SceneSystem {
+  explicit QuietSystem(Scene&) {}
+};
+
+struct LateSystem : SceneSystem {
+  explicit LateSystem(Scene&) {}
+  void AfterRoutines(float) override { ++ran; }
+  int ran = 0;
+};
+
+// Makes more systems from inside its hook, as a lazily created world or tween runner would.
+struct SpawningSystem : SceneSystem {
+  explicit SpawningSystem(Scene& s) : scene(s) {}
+  void AfterInput() override {
+    scene.System<LateSystem>();
+    struct Filler : SceneSystem {
+      explicit Filler(Scene&) {}
+    };
+    scene.System<Filler>();
+  }
+  Scene& scene;
+};
+
+TEST(SceneSystems, ASystemMadeInsideAHookJoinsTheSameFrame) {
+  Runtime rt;
+  rt.GetScene().System<SpawningSystem>();
+  rt.GetScene().System<QuietSystem>();  // one after the spawner, so that a stale loop would read it
+  rt.GetScene().Build();
+  rt.StepFrame(1.0f / 60);
+  ASSERT_NE(rt.GetScene().FindSystem<LateSystem>(), nullptr);
+  EXPECT_EQ(rt.GetScene().FindSystem<LateSystem>()->ran, 1);
+}
+
+}  // namespace
+}  // namespace engine
