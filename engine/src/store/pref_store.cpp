@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -30,7 +33,6 @@ bool IsUnreadable(int rc) {
 
 std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
-// Runs statements that return no rows of interest; returns the result code.
 // Floats compare by their bits, so -0 and 0 differ and a NaN equals itself.
 bool SameValue(const PrefValue& a, const PrefValue& b) {
   if (a.index() != b.index()) return false;
@@ -38,6 +40,21 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
   return a == b;
 }
 
+// SQLite turns a NaN real into NULL, which would read back as 0. A NaN float is kept instead as its
+// four bytes of bits, least significant first, in the float row's value.
+std::array<unsigned char, 4> FloatBytes(float value) {
+  const auto bits = std::bit_cast<uint32_t>(value);
+  return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+          static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+}
+
+float FloatFromBytes(const unsigned char* bytes) {
+  const uint32_t bits =
+      uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+  return std::bit_cast<float>(bits);
+}
+
+// Runs statements that return no rows of interest; returns the result code.
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 struct Statement {
@@ -203,7 +220,11 @@ std::string PrefStore::CheckAndLoad() {
         values_[key] = static_cast<int32_t>(
             std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
       } else if (kind == "float") {
-        values_[key] = static_cast<float>(sqlite3_column_double(s.stmt, 2));
+        if (sqlite3_column_type(s.stmt, 2) == SQLITE_BLOB && sqlite3_column_bytes(s.stmt, 2) == 4) {
+          values_[key] = FloatFromBytes(static_cast<const unsigned char*>(sqlite3_column_blob(s.stmt, 2)));
+        } else {
+          values_[key] = static_cast<float>(sqlite3_column_double(s.stmt, 2));
+        }
       } else if (kind == "text") {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 2));
         values_[key] = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s.stmt, 2)));
@@ -340,7 +361,10 @@ void PrefStore::Save() {
         sqlite3_bind_text(stmt, 2, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
         if (const auto* i = std::get_if<int32_t>(&*value)) {
           sqlite3_bind_int(stmt, 3, *i);
-        } else if (const auto* f = std::get_if<float>(&*value)) {
+        } else if (const auto* f = std::get_if<float>(&*value); f && std::isnan(*f)) {
+          const auto bytes = FloatBytes(*f);
+          sqlite3_bind_blob(stmt, 3, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        } else if (f) {
           // A double holds every float exactly; reading it back as a float gives the same bits.
           sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
         } else {

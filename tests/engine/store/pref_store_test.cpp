@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -72,7 +74,10 @@ TEST(PrefStore, DeletesFollowTheSameRuleAsSets) {
 TEST(PrefStore, FloatsKeepTheirExact32BitValue) {
   TempDir dir;
   const auto file = dir / "prefs.sqlite3";
-  const float values[] = {0.1f, -3.4028235e38f, 1.17549435e-38f, 1e-45f, 16777217.0f, -0.0f};
+  // Infinities and NaNs too, a NaN's sign and payload bits included.
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::bit_cast<float>(0xffc01234u);
+  const float values[] = {0.1f, -3.4028235e38f, 1.17549435e-38f, 1e-45f, 16777217.0f, -0.0f, inf, -inf, nan};
   {
     PrefStore store(file);
     for (size_t i = 0; i < std::size(values); ++i) store.SetFloat("f" + std::to_string(i), values[i]);
