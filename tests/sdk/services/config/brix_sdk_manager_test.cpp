@@ -9,6 +9,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "sdk/services/ads/mediation_applovin_max.h"
+#include "sdk/services/ads/mediation_ironsource.h"
 #include "sdk/services/analytics/analytics_test_support.h"
 
 namespace sdk {
@@ -47,7 +49,41 @@ class BrixSDKManagerTest : public services_test::ServicesTest {
     }
     return out;
   }
+  /// A new process over the same data folder, with nothing delivered yet.
+  void NewProcess() {
+    runtime_.reset();
+    services_test::FreshProcess();
+    std::filesystem::remove(dir_ / platform::AnalyticsOutbox::kEventsFileName);
+    answers.clear();
+    runtime_.emplace();
+  }
   std::vector<FirebaseManager::RemoteConfigResponse> answers;
+};
+
+/// Moves the fixed clock on whenever a log line contains one of the texts, so that time passes
+/// inside `Init` between the steps that it measures.
+class ClockMovesOnLogLines {
+ public:
+  explicit ClockMovesOnLogLines(std::vector<std::pair<std::string, double>> triggers)
+      : sink_(engine::Log::AddSink(std::make_unique<Sink>(std::move(triggers)))) {}
+  ~ClockMovesOnLogLines() { engine::Log::RemoveSink(sink_); }
+  ClockMovesOnLogLines(const ClockMovesOnLogLines&) = delete;
+  ClockMovesOnLogLines& operator=(const ClockMovesOnLogLines&) = delete;
+
+ private:
+  class Sink : public engine::LogSink {
+   public:
+    explicit Sink(std::vector<std::pair<std::string, double>> triggers) : triggers_(std::move(triggers)) {}
+    void Write(engine::LogLevel, std::string_view message) override {
+      for (const auto& [text, seconds] : triggers_) {
+        if (message.find(text) != std::string_view::npos) engine::Clock::Advance(seconds);
+      }
+    }
+
+   private:
+    std::vector<std::pair<std::string, double>> triggers_;
+  };
+  engine::LogSink* sink_;
 };
 
 TEST_F(BrixSDKManagerTest, ShippedSettingsReportStartUpAndSessionWithExactParameters) {
@@ -111,14 +147,37 @@ TEST_F(BrixSDKManagerTest, WithEverySwitchOffOnlyEventAnalyticsRuns) {
   EXPECT_FALSE(platform::SharedAttribution().IsStarted());
 }
 
-TEST_F(BrixSDKManagerTest, MissingSettingsAreLoggedAndTheStartUpStillReports) {
-  engine::Paths::SetContentDir(dir_ / "no-content");
-  engine::LogCapture log;
-  Launch();
-  engine::Paths::SetContentDir({});
-  EXPECT_TRUE(log.Contains("SDK Config File.json\" not found", engine::LogLevel::Error));
-  EXPECT_EQ(Named("Bootstrap").size(), 3u);
-  EXPECT_EQ(Named("SessionStart").size(), 1u);
+TEST_F(BrixSDKManagerTest, MissingOrBrokenSettingsAreLoggedAndTheStartUpStillReports) {
+  struct Case {
+    const char* name;
+    const char* settings;  // nullptr: no settings file
+    const char* error;
+  };
+  const Case cases[] = {{"missing", nullptr, "SDK Config File.json\" not found"},
+                        {"wrong type", R"({"Ad": 1, "Firebase": true})", "key \"Ad\": expected true or false"},
+                        {"not JSON", R"({"Ad": tr)", "not valid JSON"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_test::TempDir content;
+    if (c.settings) {
+      std::filesystem::create_directories(content / "resources");
+      store_test::WriteFile(content / "resources" / "SDK Config File.json", c.settings);
+    }
+    engine::Paths::SetContentDir(content.path());
+    engine::LogCapture log;
+    Launch();
+    engine::Paths::SetContentDir({});
+    EXPECT_TRUE(log.Contains(c.error, engine::LogLevel::Error));
+    EXPECT_EQ(Named("Bootstrap").size(), 3u);
+    EXPECT_EQ(Named("SessionStart").size(), 1u);
+    // Every switch counts as off.
+    Frames(60 * 3);
+    for (const auto& e : Delivered()) EXPECT_EQ(e.service, "event-analytics") << e.name;
+    EXPECT_TRUE(answers.empty());
+    EXPECT_FALSE(AdManager::IsInitialized());
+
+    NewProcess();
+  }
 }
 
 TEST_F(BrixSDKManagerTest, SecondLaunchOnTheSameDayIsNotTheFirstDailySession) {
@@ -126,11 +185,7 @@ TEST_F(BrixSDKManagerTest, SecondLaunchOnTheSameDayIsNotTheFirstDailySession) {
   for (int launch = 0; launch < 2; ++launch) {
     Launch();
     for (const auto& e : Named("SessionStart")) firsts.push_back(e.params.Find("first_daily_session")->AsBool());
-    // A new process over the same data folder.
-    runtime_.reset();
-    services_test::FreshProcess();
-    std::filesystem::remove(dir_ / platform::AnalyticsOutbox::kEventsFileName);
-    runtime_.emplace();
+    NewProcess();
   }
   EXPECT_EQ(firsts, (std::vector<bool>{true, false}));
 }
@@ -186,6 +241,71 @@ TEST_F(BrixSDKManagerTest, DevelopmentSwitchPicksTheKeyAndNoKeyIsLogged) {
   EXPECT_FALSE(events.empty());
   for (const std::string& secret : {config.AppLovinKey, config.AppsflyerDevKey, std::string("DEV-KEY-77")}) {
     EXPECT_EQ(events.find(secret), std::string::npos) << secret;
+  }
+}
+
+TEST_F(BrixSDKManagerTest, StartUpStepsMeasureTheirDurationsFromTheStart) {
+  // Step 1 is logged a quarter second into `Init`; the services (game analytics among them) take
+  // one more second after step 2.
+  const ClockMovesOnLogLines clock({{"logged \"Bootstrap\"", 0.25}, {"GA INIT Start!!!", 1.0}});
+  Launch();
+  std::vector<float> durations;
+  for (const auto& e : Named("Bootstrap")) durations.push_back(e.params.Find("duration")->AsFloat());
+  // Step 2 is the time up to itself (0.25 s), step 3 the time from step 2 on (1.5 s - 0.25 s).
+  EXPECT_EQ(durations, (std::vector<float>{0.0f, 0.25f, 1.25f}));
+}
+
+TEST_F(BrixSDKManagerTest, DevelopmentSwitchPicksTheKeyThatStartsEventAnalytics) {
+  SetConfigOverride(WriteFile("off.json", "{}"));
+  engine::Node& node = Scene().CreateNode("Services");
+  auto& manager = node.AddComponent<BrixSDKManager>();
+  Scene().Build();
+  struct Case {
+    bool development;
+    const char* devKey;
+    const char* productionKey;
+    bool startsWithEmptyKey;
+  };
+  const Case cases[] = {
+      {true, "", "production-key", true},
+      {true, "dev-key", "", false},
+      {false, "dev-key", "", true},
+      {false, "", "production-key", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.development << " " << c.devKey << " " << c.productionKey);
+    manager.isDevelopmentAmplitude = c.development;
+    manager.amplitude_DEVID = c.devKey;
+    manager.amplitude_PRODUCTIONID = c.productionKey;
+    engine::LogCapture log;
+    manager.Init(nullptr);
+    EXPECT_EQ(log.Contains("Event analytics started with an empty key", engine::LogLevel::Warning),
+              c.startsWithEmptyKey);
+  }
+}
+
+TEST_F(BrixSDKManagerTest, AdSwitchStartsTheChosenAdapterWithItsUnitsInOrder) {
+  SetConfigOverride(WriteFile("ironsource.json", R"({"Ad": true})"));
+  Launch();
+  Frames(60 * 3);
+  EXPECT_NE(dynamic_cast<MediationIronsource*>(AdManager::GetMediation()), nullptr)
+      << "the default mediation is the placeholder adapter";
+
+  NewProcess();
+  SetConfigOverride(WriteFile("max.json", R"({"Ad": true, "whichMediation": "ApplovinMAX",
+      "AppLovinKey": "sdk-key", "ANDROIDApplovinBannerUnitId": "banner-unit",
+      "ANDROIDApplovinIntersititialUnitId": "interstitial-unit", "ANDROIDApplovinRewarded_UnitId": "rewarded-unit",
+      "IronsourceiOSKey": "other-unit", "IronsourceAndroidKey": "other-unit"})"));
+  Launch();
+  Frames(60 * 3);
+  auto* max = dynamic_cast<MediationApplovinMAX*>(AdManager::GetMediation());
+  ASSERT_NE(max, nullptr);
+  platform::ads::IMediationNetwork& network = max->Network();
+  EXPECT_TRUE(network.Banner("banner-unit").has_value());
+  EXPECT_TRUE(network.IsInterstitialReady("interstitial-unit"));
+  EXPECT_TRUE(network.IsRewardedReady("rewarded-unit"));
+  for (const char* unit : {"interstitial-unit", "rewarded-unit", "other-unit"}) {
+    EXPECT_FALSE(network.Banner(unit).has_value()) << unit;
   }
 }
 
