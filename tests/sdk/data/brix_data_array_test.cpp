@@ -93,8 +93,11 @@ TEST_F(BrixDataArrayTest, StoredTextsReadBackInAFreshProcess) {
     dates.Value({DateTime::FromParts(2026, 12, 23, 15, 4, 5), DateTime{}});
     BrixFloat2DArray floats({}, "floats");
     floats.Value({{0.1f}, {1e-45f, 3.4028235e38f}});
+    BrixInt2DArray oneEmptyRow({}, "oneEmptyRow");
+    oneEmptyRow.Value({{}});
   }
   EXPECT_EQ(Row("rows"), "text|text|'a,b|'");
+  EXPECT_EQ(Row("oneEmptyRow"), "text|text|''");
   Restart();
   using Strings = std::vector<std::string>;
   EXPECT_EQ(BrixIntArray({}, "ints").Value(), (std::vector{1, 2, 3}));
@@ -108,6 +111,7 @@ TEST_F(BrixDataArrayTest, StoredTextsReadBackInAFreshProcess) {
   EXPECT_EQ(BrixDateTimeArray({}, "dates").Value(),
             (std::vector{DateTime::FromParts(2026, 12, 23, 15, 4, 5), DateTime{}}));
   EXPECT_EQ(BrixFloat2DArray({}, "floats").Value(), (std::vector<std::vector<float>>{{0.1f}, {1e-45f, 3.4028235e38f}}));
+  EXPECT_TRUE(BrixInt2DArray({}, "oneEmptyRow").Value().empty()) << "one empty row is stored as no rows";
 }
 
 TEST_F(BrixDataArrayTest, AShorterStoredArrayIsExtendedAndWrittenALongerOneStaysWhole) {
@@ -152,6 +156,16 @@ TEST_F(BrixDataArrayTest, SaveAtIndexChangesOnlyElementsInsideTheArray) {
   EXPECT_THROW(Data::SaveAtIndex("costs", int32_t{1}, -1), IndexError);
 }
 
+TEST_F(BrixDataArrayTest, SavingAMissingArrayIsANullReferenceAndWritesNothing) {
+  Stored("costs", "1,2");
+  EXPECT_THROW(Data::Save("costs", SharedArray<int32_t>(), false), NullReferenceError);
+  EXPECT_THROW(Data::Save("costs", SharedArray2D<int32_t>(), false), NullReferenceError);
+  EXPECT_EQ(Row("costs"), "text|text|'1,2'");
+  const auto read = Data::GetData("costs", SharedArray<int32_t>());
+  ASSERT_NE(read, nullptr) << "the missing array was cached";
+  EXPECT_EQ(read->size(), 2u);
+}
+
 TEST_F(BrixDataArrayTest, SetsBeyondTheEndAppendAndReadsOutsideThrow) {
   BrixIntArray values({1, 2, 3}, "values");
   values.Item(10, 7);
@@ -185,6 +199,12 @@ TEST_F(BrixDataArrayTest, A2DArrayTakesTheDefaultsShapeWhenSomethingIsMissing) {
   BrixInt2DArray kept({{1, 1}, {1, 1}}, "kept");
   EXPECT_EQ(kept.Value(), (std::vector<std::vector<int32_t>>{{5, 6, 7}, {8, 9}, {1}}));
   EXPECT_EQ(Row("kept"), "text|text|'5,6,7|8,9|1'");
+
+  // Once something is missing, stored rows longer than the default's are cut to its shape.
+  Stored("cut", "5,6,7|8");
+  BrixInt2DArray cut({{1, 1}, {1, 1}}, "cut");
+  EXPECT_EQ(cut.Value(), (std::vector<std::vector<int32_t>>{{5, 6}, {8, 1}}));
+  EXPECT_EQ(Row("cut"), "text|text|'5,6|8,1'");
 
   Stored("fewer", "2,2");
   BrixLong2DArray fewer({{1, 1}, {1, 1, 1}}, "fewer");

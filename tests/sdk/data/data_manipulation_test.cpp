@@ -112,6 +112,7 @@ TEST_F(DataManipulationTest, ClearKeepsTheCacheAndClearAllEmptiesIt) {
 
   Data::ClearAll();
   EXPECT_FALSE(Store().Has("k"));
+  EXPECT_EQ(Row("k"), "int|integer|5") << "a clear-all is not flushed";
   EXPECT_EQ(Data::GetData<int32_t>("k", 7), 7);
   Store().SetInt("k", 1);
   EXPECT_EQ(Data::GetData<int32_t>("k", 0), 7) << "after ClearAll the first read registers the default";
