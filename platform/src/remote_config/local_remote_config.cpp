@@ -54,6 +54,8 @@ class LocalRemoteConfig final : public IRemoteConfig {
   bool collection_ = false;
   FetchInfo info_;
   std::optional<std::map<std::string, std::string>> fetched_;
+  /// The values of the last successful fetch from the server, which a cached fetch answers with.
+  std::map<std::string, std::string> lastFetched_;
   std::optional<engine::DateTime> lastFetchAt_;
   std::map<std::string, std::string> active_;
   std::map<std::string, std::string> defaults_;
@@ -106,8 +108,7 @@ FetchHandle LocalRemoteConfig::FetchAsync(engine::TimeSpan cacheExpiration) {
   AfterLatency(latency, [task, server, cacheExpiration](LocalRemoteConfig& self) {
     const engine::DateTime now = engine::Clock::Now();
     // A fetch within the cache expiration of the last successful one is answered from the cache.
-    const bool cached =
-        self.lastFetchAt_ && self.fetched_ && cacheExpiration.ticks > 0 && now - *self.lastFetchAt_ < cacheExpiration;
+    const bool cached = self.lastFetchAt_ && cacheExpiration.ticks > 0 && now - *self.lastFetchAt_ < cacheExpiration;
     if (!cached) {
       using Fetch = RemoteServer::Fetch;
       const Fetch outcome = server ? server->fetch : Fetch::Error;
@@ -115,6 +116,7 @@ FetchHandle LocalRemoteConfig::FetchAsync(engine::TimeSpan cacheExpiration) {
         case Fetch::Success:
           self.info_.status = LastFetchStatus::Success;
           self.fetched_ = server->values;
+          self.lastFetched_ = server->values;
           self.lastFetchAt_ = now;
           break;
         case Fetch::Throttled:
@@ -135,7 +137,9 @@ FetchHandle LocalRemoteConfig::FetchAsync(engine::TimeSpan cacheExpiration) {
           break;
       }
     } else {
+      // The cached values stand ready for activation again, as a fresh fetch's would.
       self.info_.status = LastFetchStatus::Success;
+      self.fetched_ = self.lastFetched_;
     }
     self.info_.fetchTime = now;
     task->Complete();

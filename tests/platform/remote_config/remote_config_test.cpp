@@ -77,6 +77,33 @@ TEST_F(RemoteConfigTest, SuccessfulFetchAnswersAfterTheLatencyAndActivates) {
   EXPECT_EQ(missing.StringValue(), "");
 }
 
+TEST_F(RemoteConfigTest, ACacheExpirationOfZeroAlwaysAsksTheServer) {
+  struct Case {
+    double expirationSeconds;
+    int64_t secondValue;
+  };
+  // The server changes its value 10 s after the first fetch.
+  const Case cases[] = {{0, 45}, {3600, 90}, {5, 45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expirationSeconds);
+    ResetRemoteConfig();
+    IRemoteConfig& remote = SharedRemoteConfig();
+    std::vector<int64_t> seen;
+    for (const char* server : {R"({"values": {"new_ads_time": 90}})", R"({"values": {"new_ads_time": 45}})"}) {
+      Server(server);
+      FetchHandle fetch = remote.FetchAsync(engine::TimeSpan::FromSeconds(c.expirationSeconds));
+      Frames(30);
+      ASSERT_TRUE(fetch->IsCompleted());
+      EXPECT_EQ(remote.Info().status, LastFetchStatus::Success);
+      remote.ActivateAsync(nullptr);
+      Frames(1);
+      seen.push_back(remote.GetValue("new_ads_time").LongValue());
+      engine::Clock::Advance(10);
+    }
+    EXPECT_EQ(seen, (std::vector<int64_t>{90, c.secondValue}));
+  }
+}
+
 TEST_F(RemoteConfigTest, FailedAndPendingFetchesReportStatusAndReason) {
   struct Case {
     const char* fetch;

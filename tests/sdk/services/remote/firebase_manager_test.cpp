@@ -59,7 +59,13 @@ TEST_F(FirebaseManagerTest, FailedFetchAnswersOnceWithoutValuesAndLogsWhy) {
     answers.clear();
     Server(std::string(R"({"fetch": ")") + c.fetch + R"(", "throttled_until": "2026-12-23T15:30:00"})");
     engine::LogCapture log;
-    InitAndRun();
+    bool loggedBeforeTheAnswer = false;
+    FirebaseManager::Init([&](FirebaseManager::RemoteConfigResponse r) {
+      loggedBeforeTheAnswer = c.error && log.Contains(c.error);
+      answers.push_back(std::move(r));
+    });
+    Frames(120);
+    EXPECT_FALSE(loggedBeforeTheAnswer) << "the caller hears of the failure first";
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].isSuccess);
     EXPECT_FALSE(answers[0].remoteConfig);
@@ -93,12 +99,17 @@ TEST_F(FirebaseManagerTest, UnavailableServiceAnswersFailureAndFetchesNothing) {
   EXPECT_EQ(platform::SharedRemoteConfig().Info().status, platform::LastFetchStatus::Pending) << "no fetch ran";
 }
 
-TEST_F(FirebaseManagerTest, InitWithoutCallbackKeepsTheEarlierOne) {
+TEST_F(FirebaseManagerTest, InitWithoutCallbackKeepsTheEarlierOneAndAsksTheServerAgain) {
+  Server(R"({"values": {"new_ads_time": 90}})");
   InitAndRun();
   ASSERT_EQ(answers.size(), 1u);
+  // The fetch never answers from a cache: a second start sees what the server says now.
+  Server(R"({"values": {"new_ads_time": 45}})");
   FirebaseManager::Init();
   Frames(120);
-  EXPECT_EQ(answers.size(), 2u);
+  ASSERT_EQ(answers.size(), 2u);
+  ASSERT_TRUE(answers[1].remoteConfig);
+  EXPECT_EQ(answers[1].remoteConfig->at("new_ads_time").LongValue(), 45);
 }
 
 }  // namespace
