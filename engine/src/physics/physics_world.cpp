@@ -312,6 +312,9 @@ void WorldImpl::SyncPoses(bool forStep) {
         // Code placed the body: it goes there, keeping its velocity.
         bt->setWorldTransform(tf);
         bt->setInterpolationWorldTransform(tf);
+        // Bullet turns the inertia into world axes only as it integrates: without this a body
+        // placed or turned by code takes its next substep with the inertia of its old orientation.
+        bt->updateInertiaTensor();
       }
     } else if (forStep) {
       // Moved over the substeps, so that what it pushes sees a steady velocity.

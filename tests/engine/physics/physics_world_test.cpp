@@ -62,6 +62,22 @@ TEST(PhysicsStep, TorqueAsAccelerationIgnoresInertia) {
   EXPECT_NEAR(rb.AngularVelocity().z, 50 * 0.02f / (0.4f * 3 * 0.25f), 1e-3f);
 }
 
+TEST(PhysicsStep, ATorqueOnABodyTurnedByCodeActsAboutItsNewAxes) {
+  Rig rig;
+  auto& n = rig.Node("brick", {0, 0, 0});
+  auto& rb = n.AddComponent<RigidBody>(Floating());
+  n.AddComponent<engine::BoxCollider>(engine::BoxColliderDef{.center = {}, .size = {0.2f, 0.6f, 1}});
+  rig.scene.Build();
+  rb.SetMaxAngularVelocity(std::numeric_limits<float>::infinity());
+  rig.Steps(1);
+  // Stood on end by code: its long side (least moment, 0.4 / 12) now lies along world y.
+  n.SetRotation(engine::Quat::AngleAxis(90, {1, 0, 0}));
+  rb.AddTorque({0, 0.1f, 0});
+  rig.Steps(1);
+  EXPECT_NEAR(rb.AngularVelocity().y, 0.1f * 0.02f / (0.4f / 12), 1e-5f);
+  EXPECT_NEAR(rb.AngularVelocity().x, 0, 1e-6f);
+}
+
 TEST(PhysicsStep, AngularSpeedIsCappedAfterEverySubstep) {
   Rig rig;
   auto& n = rig.Ball("ball", {0, 0, 0}, 0.5f, Floating());

@@ -113,6 +113,69 @@ TEST(RigidbodyMatching, TorqueIsShapedByTheInertiaAndDampedBySpin) {
   EXPECT_EQ(d.rb->MaxAngularVelocity(), std::numeric_limits<float>::infinity());  // the drive lifts the cap
 }
 
+// A tilted brick (unequal moments, principal axes off the world's): the torque is shaped by the
+// inertia first, then limited and masked, and only then applied as a torque or an acceleration.
+TEST(RigidbodyMatching, RotationIsShapedByTheInertiaBeforeItsLimitAxesAndMode) {
+  const Quat tilt = Quat::Euler(20, 30, 10);
+  const Vec3 errorAxis = Vec3{1, 1, 0}.Normalized();
+  const float spring = 10;
+  // At rest, so the damper adds nothing: the error torque before shaping.
+  const Vec3 error = errorAxis * (15 * engine::math::kDegToRad * spring);
+  struct Case {
+    const char* name;
+    float limit;
+    game::EnableAxes axes;
+    bool ignoreMass;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"plain torque", inf, {}, false},
+      {"as acceleration", inf, {}, true},
+      {"limit above the shaped torque, below the raw one", 1, {}, false},
+      {"limit below the shaped torque", 0.05f, {}, false},
+      {"only z", inf, {false, false, true}, false},
+      {"no axis", inf, {false, false, false}, false},
+  };
+  for (const Case& c : cases) {
+    engine::Runtime rt;
+    engine::Scene& s = rt.GetScene();
+    engine::Node& node = s.CreateNode("brick");
+    node.SetRotation(tilt);
+    engine::RigidBodyDef def;
+    def.useGravity = false;
+    def.angularDamping = 0;
+    auto& rb = node.AddComponent<engine::RigidBody>(def);
+    node.AddComponent<engine::BoxCollider>(engine::BoxColliderDef{.center = {}, .size = {0.2f, 0.6f, 1}});
+    auto& drive = node.AddComponent<PlacementMatching>();
+    drive.RotationDrive.Spring = spring;
+    drive.RotationDrive.ForceLimit = c.limit;
+    drive.RotationDrive.EnableAxes = c.axes;
+    drive.IgnoreMass = c.ignoreMass;
+    drive.TargetRotation = (Quat::AngleAxis(15, errorAxis) * tilt).ToEuler();
+    s.Build();
+    const Vec3 moments = rb.InertiaTensor();
+    EXPECT_NEAR(moments.x, (0.36f + 1) / 12, 1e-5f);  // m (b² + c²) / 12
+    EXPECT_NEAR(moments.z, (0.04f + 0.36f) / 12, 1e-5f);
+    // The world inertia and its inverse: R diag(I) R⁻¹.
+    auto inertia = [&](Vec3 v) { return tilt * Vec3::Scale(moments, tilt.Inverse() * v); };
+    auto inverse = [&](Vec3 v) {
+      const Vec3 l = tilt.Inverse() * v;
+      return tilt * Vec3{l.x / moments.x, l.y / moments.y, l.z / moments.z};
+    };
+    Vec3 torque = inertia(error);
+    if (torque.Length() > c.limit) torque = torque / torque.Length() * c.limit;
+    torque = {c.axes.X ? torque.x : 0, c.axes.Y ? torque.y : 0, c.axes.Z ? torque.z : 0};
+    // One 0.02 s step from rest, the body's first: a plain torque turns it by I⁻¹ τ (with nothing
+    // cut off, the error's own rate whatever the body's shape), an acceleration by τ.
+    const Vec3 expected = (c.ignoreMass ? torque : inverse(torque)) * 0.02f;
+    rt.StepFrame(0.02f);
+    const Vec3 w = rb.AngularVelocity();
+    EXPECT_NEAR(w.x, expected.x, 1e-4f) << c.name;
+    EXPECT_NEAR(w.y, expected.y, 1e-4f) << c.name;
+    EXPECT_NEAR(w.z, expected.z, 1e-4f) << c.name;
+  }
+}
+
 TEST(RigidbodyMatching, IgnoringMassMovesLightAndHeavyBodiesAlongTheSamePath) {
   for (bool ignoreMass : {true, false}) {
     Driven light({0, 0, 0}, 0.5f);
