@@ -24,6 +24,17 @@ TEST_F(AnalyticsManagersTest, EventAnalyticsSendsNothingBeforeInitSDK) {
   EXPECT_TRUE(Delivered().empty());
 }
 
+TEST_F(AnalyticsManagersTest, EndOfSessionUploadsAtOnceThroughTheSharedInstance) {
+  // Queued by the service itself; the facade has not been started, so it takes the shared instance.
+  platform::SharedEventAnalytics().Init("key");
+  platform::SharedEventAnalytics().LogEvent("queued", {});
+  AmplitudeManager::OnEndSession();
+  EXPECT_EQ(AmplitudeManager::amplitude, &platform::SharedEventAnalytics());
+  const auto events = Delivered(false);
+  ASSERT_EQ(events.size(), 1u) << "uploaded inside the call, without waiting for a frame or a batch";
+  EXPECT_EQ(events[0].name, "queued");
+}
+
 TEST_F(AnalyticsManagersTest, EachOperationSendsItsEventWithTypedParamsInOrder) {
   AmplitudeManager::InitSDK("key");
   struct Case {
@@ -190,6 +201,15 @@ TEST_F(AnalyticsManagersTest, SocialEventsWaitForTheStartAndTheOverlayPausesTheG
   platform::SimulateSocialOverlay(false);
   Frames(1);
   EXPECT_EQ(Rt().GetTime().TimeScale(), 1.0f);
+
+  // A start once the SDK is up activates the app and switches tracking on again, at once.
+  platform::SharedSocialPlatform().SetAdvertiserTracking(false);
+  FacebookManager::Init();
+  EXPECT_TRUE(platform::SharedSocialPlatform().AdvertiserTracking());
+  Frames(1);
+  const auto again = DeliveredBy("social");
+  ASSERT_EQ(again.size(), 5u);
+  EXPECT_EQ(again.back().name, "activate_app");
 }
 
 TEST_F(AnalyticsManagersTest, FailedSocialStartIsLogged) {
