@@ -29,14 +29,18 @@ TEST(SpringConnection, PullsOnlyABeyondTheRestLengthWithSpringAndDamper) {
     const char* name;
     float distance;
     float velocityA;  // along x; B sits at +x
+    float velocityB;
     float expectedForceOnA;
   };
   const Case cases[] = {
-      {"at the rest length", 5, 0, 0},
-      {"one unit beyond, at rest", 6, 0, 10},
-      {"beyond and moving apart at 2", 6, -2, 10 + 2},
-      {"beyond and closing at 2", 6, 2, 10 - 2},
-      {"inside, moving apart: no damping", 4, -2, 0},
+      {"at the rest length", 5, 0, 0, 0},
+      {"one unit beyond, at rest", 6, 0, 0, 10},
+      {"beyond and moving apart at 2", 6, -2, 0, 10 + 2},
+      {"beyond and closing at 2", 6, 2, 0, 10 - 2},
+      // The damper acts on the relative velocity: B running away drags A along.
+      {"beyond, B moving away at 2", 6, 0, 2, 10 + 2},
+      {"beyond, both moving together", 6, 3, 3, 10},
+      {"inside, moving apart: no damping", 4, -2, 0, 0},
   };
   for (const Case& c : cases) {
     engine::Runtime rt;
@@ -48,12 +52,14 @@ TEST(SpringConnection, PullsOnlyABeyondTheRestLengthWithSpringAndDamper) {
     link.TransformB = &b;
     s.Build();
     auto& rbA = *a.GetComponent<engine::RigidBody>();
+    auto& rbB = *b.GetComponent<engine::RigidBody>();
     rbA.SetVelocity({c.velocityA, 0, 0});
+    rbB.SetVelocity({c.velocityB, 0, 0});
     rt.StepFrame(0.02f);
     // One step of force F on 1 kg changes the speed by F * 0.02.
     EXPECT_NEAR(rbA.Velocity().x - c.velocityA, c.expectedForceOnA * 0.02f, 1e-4f) << c.name;
     EXPECT_NEAR(rbA.Velocity().y, 0, 1e-6f) << c.name;
-    EXPECT_EQ(b.GetComponent<engine::RigidBody>()->Velocity(), Vec3{}) << c.name;  // B is never pulled
+    EXPECT_EQ(rbB.Velocity(), (Vec3{c.velocityB, 0, 0})) << c.name;  // B is never pulled
   }
 }
 
