@@ -176,8 +176,21 @@ size_t AnalyticsOutbox::Deliver(bool all) {
                                (engine::Clock::Now() - oldest).TotalSeconds() >= def_.batchSeconds);
   }
 
+  // A delivery of this run that failed half way (its append threw) left its mark: cut off whatever
+  // part of it reached the file and send its rows again with this one, so that no line is broken
+  // or written twice.
+  std::optional<int64_t> unfinished;
+  {
+    Statement s(db_, "SELECT file_size FROM delivery WHERE id = 1");
+    if (s.Step()) unfinished = s.Int(0);
+  }
   std::error_code ec;
-  const auto size = std::filesystem::file_size(eventsFile_, ec);
+  auto size = std::filesystem::file_size(eventsFile_, ec);
+  if (unfinished && !ec && static_cast<int64_t>(size) > *unfinished) {
+    std::filesystem::resize_file(eventsFile_, static_cast<uintmax_t>(*unfinished), ec);
+    if (ec) throw std::runtime_error("analytics outbox: cannot repair " + eventsFile_.string() + ": " + ec.message());
+    size = static_cast<uintmax_t>(*unfinished);
+  }
   Exec("BEGIN IMMEDIATE");
   int changed = 0;
   try {

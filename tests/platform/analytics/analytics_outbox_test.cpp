@@ -177,6 +177,31 @@ TEST_F(OutboxTest, InterruptedDeliveryIsFinishedExactlyOnce) {
   }
 }
 
+// A delivery that failed half way inside a running process (its append threw, say on a full disk)
+// and is retried by the same outbox: the part that reached the file is not kept beside the retry.
+TEST_F(OutboxTest, DeliveryRetriedByTheSameRunLeavesEachLineOnce) {
+  const auto events = dir_ / AnalyticsOutbox::kEventsFileName;
+  AnalyticsOutbox outbox(dir_.path());
+  outbox.Add(kSocialService, "before", {}, kStart, false);
+  outbox.DeliverAll();
+  for (int i = 0; i < 3; ++i) outbox.Add(kEventAnalyticsService, "e", Seq(i), kStart, true);
+  const std::string before = store_test::ReadFile(events);
+  // The state the failed append left: rows and size marked, part of the first line written.
+  {
+    store_test::RawDb db(dir_ / AnalyticsOutbox::kFileName);
+    db.Exec("UPDATE events SET sending = 1");
+    db.Exec("INSERT INTO delivery (id, file_size) VALUES (1, " + std::to_string(before.size()) + ")");
+  }
+  store_test::WriteFile(events, before + R"({"service":"event-analytics","na)");
+
+  outbox.Add(kEventAnalyticsService, "e", Seq(3), kStart, true);
+  EXPECT_EQ(outbox.DeliverAll(), 4u);
+  const auto delivered = ReadDeliveredEvents(events);
+  ASSERT_EQ(delivered.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(delivered[static_cast<size_t>(i) + 1].params.Find("seq")->AsInt(), i);
+  EXPECT_EQ(outbox.Waiting(), 0u);
+}
+
 TEST(LocalIsoTime, FormatsAndReadsLocalTimes) {
   EXPECT_EQ(FormatLocalIsoTime(kStart), "2026-12-23T14:05:00.250");
   struct Case {
