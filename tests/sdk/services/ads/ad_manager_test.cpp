@@ -97,6 +97,46 @@ TEST_F(AdManagerTest, LevelMustBeStrictlyPastAdsStartsFrom) {
   }
 }
 
+TEST_F(AdManagerTest, PacingTestsRunInOrderAndOnlyThosePastTheLevelTestCountTheOpportunity) {
+  // Every case runs within the first 60 s, so the time rule refuses whatever reaches it.
+  struct Case {
+    const char* what;
+    bool adsActive;
+    bool rewardEarned;
+    int level, startsFrom, step;
+    bool shows;
+    int counter;
+  };
+  const Case cases[] = {
+      {"an earned reward is consumed before the level test", true, true, 0, 5, 1, false, 0},
+      {"ads off stop before the level test", false, false, 0, 5, 1, false, 0},
+      {"ads off consume an earned reward too", false, true, 3, -1, 1, false, 0},
+      {"a level not past the start is not counted", true, false, 5, 5, 1, false, 0},
+      {"the time rule refuses after counting", true, false, 1, 0, -1, false, 1},
+      {"the step rule refuses below its step after counting", true, false, 1, 0, 3, false, 1},
+      {"a step of 1 ignores the time", true, false, 1, 0, 1, true, 0},
+      {"a step of 0 ignores the time", true, false, 1, 0, 0, true, 0},
+      {"a negative step other than -1 ignores the time", true, false, 1, 0, -2, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    DataModel::IsAdActive().Value(c.adsActive);
+    DataModel::CurrentLevel().Value(c.level);
+    DataModel::AdsStartsFrom().Value(c.startsFrom);
+    DataModel::AdsLevelStep().Value(c.step);
+    InitMax();
+    Max().justWatchedVideoAds(c.rewardEarned);
+    const auto last = AdManager::LastInterstitial();
+    EXPECT_EQ(Opportunity(), c.shows);
+    EXPECT_EQ(AdManager::AdsLevelStepSayac(), c.counter);
+    EXPECT_FALSE(Max().justWatchedVideoAds());
+    if (!c.shows) {
+      EXPECT_EQ(AdManager::LastInterstitial(), last) << "a refused opportunity leaves the time";
+    }
+  }
+}
+
 TEST_F(AdManagerTest, LevelStepOfThreeShowsEveryThirdOpportunityWhateverTheTime) {
   DataModel::AdsLevelStep().Value(3);
   InitMax();
@@ -126,6 +166,21 @@ TEST_F(AdManagerTest, AnAllowedInterstitialThatIsNotLoadedRunsTheCallbackThenReq
   // One from each load, and the manager's own in between.
   EXPECT_EQ(CountOf("ad_Interstitial_Request"), requestsBefore + 3);
   EXPECT_EQ(AdManager::AdsLevelStepSayac(), 1) << "an opportunity without an ad leaves the counter";
+}
+
+TEST_F(AdManagerTest, AShownInterstitialMovesTheTimeAtTheShowAndIsReportedAsShownTwice) {
+  StartAnalytics();
+  DataModel::AdsLevelStep().Value(1);
+  InitMax();
+  const size_t before = CountOf("ad_Interstitial_Show");
+  const auto shownAt = engine::Clock::Now();
+  Continuation c;
+  AdManager::ShowIntersititial(c.Get());
+  EXPECT_EQ(AdManager::LastInterstitial(), shownAt) << "moved when the show is asked for";
+  EXPECT_EQ(CountOf("ad_Interstitial_Show"), before + 1) << "the manager's own, before the network shows it";
+  Run(2.1);
+  EXPECT_EQ(c.runs, 1);
+  EXPECT_EQ(CountOf("ad_Interstitial_Show"), before + 2) << "and the network's display";
 }
 
 TEST_F(AdManagerTest, AnEarnedRewardCancelsExactlyOneInterstitialOpportunity) {
@@ -208,6 +263,37 @@ TEST_F(AdManagerTest, ThirdFailedLoadInARowRequestsAnotherAtOnceAndASuccessResta
   EXPECT_EQ(loads(), before + 4);
 }
 
+TEST_F(AdManagerTest, EveryThirdFailedLoadInARowOfEitherKindRequestsOneMoreAtOnce) {
+  using platform::ads::AdFormat;
+  InitMax();
+  platform::ads::AdError noFill;
+  noFill.code = platform::ads::kErrorNoFill;
+  struct Case {
+    const char* results;  // the load results the network reports: f failed, s loaded
+    int extraLoads;
+  };
+  const Case cases[] = {{"ff", 0}, {"fff", 1}, {"ffsff", 0}, {"ffsfff", 1}, {"ffffff", 2}, {"fffsfff", 2}};
+  for (AdFormat kind : {AdFormat::Interstitial, AdFormat::Rewarded}) {
+    auto& events = kind == AdFormat::Interstitial
+                       ? Net().Events().interstitial
+                       : static_cast<platform::ads::FullScreenEvents&>(Net().Events().rewarded);
+    const std::string unit = kind == AdFormat::Interstitial ? ads_test::kInterUnit : ads_test::kRewardedUnit;
+    for (const Case& c : cases) {
+      events.loaded.Raise(unit, platform::ads::AdInfo{});  // the count starts at 0
+      const int before = Net().Stats().Of(kind).loadRequests;
+      for (const char* r = c.results; *r; ++r) {
+        if (*r == 'f') {
+          events.loadFailed.Raise(unit, noFill);
+        } else {
+          events.loaded.Raise(unit, platform::ads::AdInfo{});
+        }
+      }
+      EXPECT_EQ(Net().Stats().Of(kind).loadRequests - before, c.extraLoads)
+          << platform::ads::FormatName(kind) << " " << c.results;
+    }
+  }
+}
+
 TEST_F(AdManagerTest, IronsourcePlaceholderNeverShowsAnything) {
   AdManager::Init("ios-key", "android-key");
   ASSERT_NE(dynamic_cast<sdk::MediationIronsource*>(AdManager::GetMediation()), nullptr);
@@ -277,6 +363,32 @@ TEST_F(AdManagerTest, ForcedInterstitialSkipsPacingButNotTheAdsSwitch) {
   DataModel::IsAdActive().Value(false);
   AdManager::ForceShowIntersititial(c.Get());
   EXPECT_EQ(c.runs, 2);
+}
+
+TEST_F(AdManagerTest, ForcedInterstitialReportsItsShowOrRequestAndHonoursAnEarnedReward) {
+  StartAnalytics();
+  InitMax();
+  Continuation c;
+  Max().justWatchedVideoAds(true);
+  AdManager::ForceShowIntersititial(c.Get());
+  EXPECT_EQ(c.runs, 1) << "an earned reward skips the forced one too";
+  EXPECT_FALSE(Max().justWatchedVideoAds());
+  EXPECT_EQ(Shows(), 0);
+
+  const size_t shows = CountOf("ad_Interstitial_Show");
+  AdManager::ForceShowIntersititial(c.Get());
+  EXPECT_EQ(CountOf("ad_Interstitial_Show"), shows + 1);
+  Run(2.1);  // closed; the next one is on its way
+  EXPECT_EQ(c.runs, 2);
+  EXPECT_EQ(Shows(), 1);
+
+  const size_t requests = CountOf("ad_Interstitial_Request");
+  const int loads = Net().Stats().interstitial.loadRequests;
+  AdManager::ForceShowIntersititial(c.Get());
+  EXPECT_EQ(c.runs, 3) << "nothing loaded: the callback runs at once";
+  // The readiness check's load, the manager's own event and its load.
+  EXPECT_EQ(CountOf("ad_Interstitial_Request"), requests + 3);
+  EXPECT_EQ(Net().Stats().interstitial.loadRequests, loads + 2);
 }
 
 TEST_F(AdManagerTest, TestSwitchLetsTheStoredRewardedCallbackAnswerInsteadOfTheNewOne) {
