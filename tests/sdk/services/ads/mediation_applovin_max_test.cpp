@@ -179,6 +179,7 @@ TEST_F(MaxAdapterTest, AFullInterstitialReportsShowClickCompletionAndRevenueThen
   const auto revenue = Since("ad-revenue");
   ASSERT_EQ(revenue.size(), 1u);
   EXPECT_EQ(revenue[0].params.Find("network")->AsText(), "SimNet");
+  EXPECT_EQ(revenue[0].params.Find("revenue")->AsFloat(), 0.01f);
   EXPECT_EQ(revenue[0].params.Find("currency")->AsText(), "USD");
 
   ASSERT_NE(adapter_->revenueData, nullptr);
@@ -206,6 +207,20 @@ TEST_F(MaxAdapterTest, TheInterstitialFormWithDataAnswersWithItsDataAndNeverComp
   EXPECT_EQ(seen, Strings{"level-7:not"});
 }
 
+TEST_F(MaxAdapterTest, AContinuationThatAsksForTheNextInterstitialKeepsThatOnesCallback) {
+  Start(ads_test::Profile());
+  Strings answers;
+  adapter_->ShowIntersititial([&] {
+    answers.push_back("first");
+    // Nothing is loaded yet, so this show fails to display, which answers its callback.
+    adapter_->ShowIntersititial([&] { answers.push_back("second"); });
+  });
+  Run(2.1);
+  EXPECT_EQ(answers, (Strings{"first", "second"}));
+  Run(3);
+  EXPECT_EQ(answers.size(), 2u);
+}
+
 TEST_F(MaxAdapterTest, AnEarnedRewardIsReportedBeforeTheCloseAnswersTrue) {
   AdProfile p = ads_test::Profile();
   p.click = true;  // rewarded clicks go unreported
@@ -221,12 +236,16 @@ TEST_F(MaxAdapterTest, AnEarnedRewardIsReportedBeforeTheCloseAnswersTrue) {
   EXPECT_FALSE(adapter_->response().isRewardedCompleted) << "reset after the answer";
 
   EXPECT_EQ(NamesSince("event-analytics"), (Strings{"AdShow", "AdComplete"}));
+  EXPECT_EQ(ads_test::Params(Since("event-analytics")[0]),
+            (Strings{"context=level_fail", "reward=replay", "ad_type=video", "provider=SimNet",
+                     "ad_unit_id=rewarded-unit", "ad_impression_id=-1", "duration=-1"}));
   const auto complete = Since("event-analytics")[1];
   EXPECT_EQ(complete.params.Find("context")->AsText(), "level_fail");
   EXPECT_EQ(complete.params.Find("revenue")->AsFloat(), 0.02f);
   EXPECT_EQ(complete.params.Find("ad_unit_id")->AsText(), "rewarded-unit");
   EXPECT_EQ(NamesSince("attribution"), (Strings{"ad_Rewarded_Show", "ad_Rewarded_Completion", "ad_Rewarded_Request"}));
-  EXPECT_EQ(Since("ad-revenue").size(), 1u);
+  ASSERT_EQ(Since("ad-revenue").size(), 1u);
+  EXPECT_EQ(Since("ad-revenue")[0].params.Find("revenue")->AsFloat(), 0.02f);
   ASSERT_NE(adapter_->revenueData, nullptr);
   EXPECT_EQ(adapter_->revenueData->adunit_format, "video");
 }
@@ -303,7 +322,8 @@ TEST_F(MaxAdapterTest, APaidBannerImpressionRecordsRevenueAndReportsItInTheBanne
     EXPECT_EQ(e.params.Find("ad_type")->AsText(), "banner");
     EXPECT_EQ(e.params.Find("ad_unit_id")->AsText(), "banner-unit");
   }
-  EXPECT_EQ(Since("ad-revenue").size(), 1u);
+  ASSERT_EQ(Since("ad-revenue").size(), 1u);
+  EXPECT_EQ(Since("ad-revenue")[0].params.Find("revenue")->AsFloat(), 0.0005f);
 
   adapter_->HideBanner();
   EXPECT_FALSE(Net().Banner(ads_test::kBannerUnit)->visible);
