@@ -1,6 +1,8 @@
 #include "sdk/services/config/brix_config.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <variant>
@@ -123,8 +125,21 @@ BrixConfig BrixConfig::Load(const std::filesystem::path& file) {
   const std::string name = file.string();
   std::ifstream in(file, std::ios::binary);
   if (!in) throw BrixConfigError(name + ": cannot be read");
-  nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-  if (json.is_discarded()) throw BrixConfigError(name + ": not valid JSON");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    // Where, but not the parser's own message: that quotes the text read last, which may be a key.
+    const size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    const size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
+    throw BrixConfigError(name + ": not valid JSON at line " + std::to_string(line) + ", column " +
+                          std::to_string(column));
+  } catch (const nlohmann::json::exception&) {
+    throw BrixConfigError(name + ": not valid JSON");  // a number out of range, and the like
+  }
   return FromJson(json, name);
 }
 

@@ -71,7 +71,10 @@ TEST_F(BrixConfigTest, BadSettingsNameFileAndKeyButNotTheValue) {
       {R"({"whichMediation": 1})", "key \"whichMediation\""},
       {R"({"AppLovinkey": "SECRET-VALUE"})", "unknown key \"AppLovinkey\""},
       {R"(["Ad"])", "expected a JSON object"},
-      {R"({"Ad": tru)", "not valid JSON"},
+      {R"({"Ad": tru)", "not valid JSON at line 1"},
+      {"{\n  \"Appsflyer\": true,\n  \"Ad\": tru\n}", "not valid JSON at line 3"},
+      {R"({"AppLovinKey": "SECRET-VALUE)", "not valid JSON at line 1"},
+      {R"({"SECRET-VALUE": 1e999})", "not valid JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
