@@ -153,6 +153,18 @@ TEST_F(AnalyticsManagersTest, AttributionAdEventsAndRevenue) {
   EXPECT_EQ(*events[3].params.Find("revenue"), platform::EventValue(0.02f));
   EXPECT_EQ(*events[3].params.Find("currency"), platform::EventValue("USD"));
   EXPECT_EQ(*events[3].params.Find("af_quantity"), platform::EventValue("1"));
+
+  // Every token in value order, with its name, which is part of its event's name.
+  using Token = AppsFlyerManager::AdsEvents;
+  const std::pair<Token, const char*> tokens[] = {
+      {Token::Rewarded_Request, "Rewarded_Request"},       {Token::Rewarded_Show, "Rewarded_Show"},
+      {Token::Rewarded_Completion, "Rewarded_Completion"}, {Token::Interstitial_Request, "Interstitial_Request"},
+      {Token::Interstitial_Show, "Interstitial_Show"},     {Token::Interstitial_Completion, "Interstitial_Completion"}};
+  for (int32_t value = 0; value < 6; ++value) {
+    const auto& [token, name] = tokens[value];
+    EXPECT_EQ(static_cast<int32_t>(token), value) << name;
+    EXPECT_EQ(AppsFlyerManager::AdsEventsName(token), name);
+  }
 }
 
 TEST_F(AnalyticsManagersTest, QuitTimeLabelsCoverEveryDuration) {
