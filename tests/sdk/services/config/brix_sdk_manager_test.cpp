@@ -216,6 +216,11 @@ TEST_F(BrixSDKManagerTest, TheFirstComponentSurvivesSceneChangesAndALaterCopyRem
   EXPECT_NE(Scene().Find("Services"), nullptr);
   EXPECT_EQ(Scene().Find("Services again"), nullptr);
   EXPECT_EQ(Scene().FindComponents<BrixSDKManager>().size(), 1u);
+  // The one that survived still closes the session, once.
+  Rt().Quit();
+  const auto ends = Named("SessionEnd");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(*ends[0].params.Find("session_id"), platform::EventValue(first.sessionID));
 }
 
 TEST_F(BrixSDKManagerTest, DevelopmentSwitchPicksTheKeyAndNoKeyIsLogged) {
