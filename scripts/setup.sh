@@ -26,7 +26,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc)
+# ROPEBOWL_JOBS caps parallel compiles and tests (several builds sharing one machine).
+jobs=${ROPEBOWL_JOBS:-$(nproc)}
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
