@@ -53,6 +53,7 @@ LevelController* LevelManager::LoadedLevel() const {
 }
 
 void LevelManager::LoadLevel() {
+  ++loadCount_;
   if (swichItem) swichItem->SetActive(true);
   const auto count = static_cast<int32_t>(levelControllers.size());
   if (count == 0) {
