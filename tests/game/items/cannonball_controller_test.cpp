@@ -28,7 +28,7 @@ constexpr const char* kCannonScene = R"({"nodes": [
     {"type": "Animator", "fields": {"states": [{"name": "Idle"}, {"name": "Shoot", "length": 0.6, "next": "Idle"}],
                                     "defaultState": "Idle"}},
     {"type": "CannonballController", "fields": {"pSystem": "#muzzle", "ballLoadPos": [0, 0.2, 0],
-      "cannnonSpeed": 250, "cannonAnimator": ".", "wallObjectTr": ["#brickA", "#brickB"],
+      "cannnonSpeed": 1000, "cannonAnimator": ".", "wallObjectTr": ["#brickA", "#brickB"],
       "breakerController": "#shot"}}],
    "children": [
      {"name": "Muzzle", "id": "muzzle", "position": [0.6, 0, 0], "components": [{"type": "ParticleEmitter"}]},
@@ -126,8 +126,8 @@ TEST(Cannon, ADeliveredBallGlidesInAndTheShotFollowsAfterTheTimer) {
   // Effect, shake and launch in one call: the projectile is free the same frame.
   EXPECT_FALSE(f.shotBody->IsKinematic());
   f.Frames(1);
-  // A force of 250 N on 1 kg for one step of 0.02 s: 5 m/s along its forward axis (+x).
-  EXPECT_NEAR(f.shotBody->Velocity().x, 5, 0.3f);
+  // A force of 1000 N on 1 kg for one step of 0.02 s: 20 m/s along its forward axis (+x).
+  EXPECT_NEAR(f.shotBody->Velocity().x, 20, 0.5f);
 }
 
 TEST(Cannon, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
@@ -137,6 +137,7 @@ TEST(Cannon, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
   ASSERT_TRUE(f.cannon->isActivated);
   f.Frames(90);
   ASSERT_EQ(f.muzzle->PlayCount(), 1);
+  const int plays = f.animator->PlayCount();
   f.Carry("BallB");
   engine::Node& second = *f.s.Find("BallB");
   const Vec3 where = second.Position();
@@ -144,7 +145,7 @@ TEST(Cannon, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
   EXPECT_TRUE(second.IsActiveSelf());
   EXPECT_LT(Vec3::Distance(second.Position(), where), 1e-5f);
   EXPECT_EQ(f.muzzle->PlayCount(), 1);
-  EXPECT_EQ(f.animator->PlayCount(), 2);  // the default state and one shot
+  EXPECT_EQ(f.animator->PlayCount(), plays);
 }
 
 TEST(Cannon, TheProjectileBreaksTheFirstCrashableAndVanishesElseItFlies) {

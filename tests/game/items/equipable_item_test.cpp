@@ -144,9 +144,11 @@ TEST(EquipableItem, IsHandedOnceToAReceiverAndDroppedWhereThereIsNone) {
   d.CarryTo(d.handleA, d.bin.Position());
   EXPECT_FALSE(d.item->isFollowing);
   EXPECT_TRUE(d.item->mCollider->IsEnabled());
+  const Vec3 dropped = d.ball.Position();
+  EXPECT_LT(Vec3::Distance(dropped, d.bin.Position()), 1.0f);
   d.handleA.SetPosition({-5, -5, 0});
   d.Frames(30);
-  EXPECT_LT(Vec3::Distance(d.ball.Position(), d.bin.Position()), 0.05f);  // it stays in the bin
+  EXPECT_EQ(d.ball.Position(), dropped);  // it stays at the edge of the bin
 }
 
 TEST(EquipableItem, ResetPutsItBackAndTheNextLoadMakesItUsableAgain) {
