@@ -217,8 +217,13 @@ class Loader final : public LoadContext {
       roots.push_back(ExpandNode(nodes[i], name, Element("/nodes", i), &root_, templateStack));
     }
     for (NodeSpec& spec : roots) Create(spec, nullptr);
-    // References are resolved once every node exists, in the order they were read.
-    for (size_t i = 0; i < deferred_.size(); ++i) deferred_[i]();
+    // References are resolved once every node exists, in the order they were read. A resolution
+    // may defer another (an action's node argument once its target is known): each is moved out
+    // before it runs, since appending can move the list.
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+      std::function<void()> resolve = std::move(deferred_[i]);
+      resolve();
+    }
     scene_.Build();
   }
 

@@ -73,6 +73,10 @@ struct OperationInfo {
   /// JSON value, so that a bad binding fails when the scene file is read rather than when it fires.
   std::string argExpected = {};
   std::function<bool(const nlohmann::json&)> acceptsArg = {};
+  /// For an operation whose argument is a scene node: the binding stores a node reference, resolved
+  /// when the file is read, and calls this with the node (null for a `null` reference) in place of
+  /// `call`.
+  std::function<void(Component&, Node*)> callWithNode = {};
 };
 
 namespace detail {
@@ -156,6 +160,16 @@ class ComponentTypeBuilder {
   ComponentTypeBuilder& Operation(std::string name, void (T::*fn)()) {
     type_.operations.push_back(
         {std::move(name), 0, [fn](Component& c, const nlohmann::json&) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  /// An operation whose one fixed argument is a scene node, written in the file as a node reference
+  /// ("#id", a path) or `null`.
+  ComponentTypeBuilder& Operation(std::string name, void (T::*fn)(Node*)) {
+    OperationInfo op{std::move(name), 1, [](Component&, const nlohmann::json&) {}};
+    op.argExpected = "a node reference (\"#id\" or a path) or null";
+    op.acceptsArg = [](const nlohmann::json& j) { return j.is_string() || j.is_null(); };
+    op.callWithNode = [fn](Component& c, Node* node) { (static_cast<T&>(c).*fn)(node); };
+    type_.operations.push_back(std::move(op));
     return *this;
   }
   /// An operation with one fixed argument (bool, int, float, text), stored with the binding.
