@@ -2,6 +2,7 @@
 
 #include "engine/scene_data/registry.h"
 #include "game/flow/register_flow.h"
+#include "game/items/register_items.h"
 #include "game/rig/register_rig.h"
 #include "game/rig/register_rig_physics.h"
 
@@ -12,6 +13,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterFlowComponents(registry);
   RegisterRigPhysicsComponents(registry);
   RegisterRigComponents(registry);
+  RegisterItemComponents(registry);
 }
 
 }  // namespace game
