@@ -7,6 +7,7 @@
 
 #include "app/runner/components.h"
 #include "app/runner/input_script.h"
+#include "app/runner/player_ad_viewer.h"
 #include "app/runner/summary.h"
 #include "engine/camera/camera.h"
 #include "engine/core/clock.h"
@@ -17,6 +18,7 @@
 #include "engine/store/pref_store.h"
 #include "engine/ui/button.h"
 #include "platform/ads/ad_profile.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/remote_config/remote_config.h"
 #include "sdk/data/data_model.h"
 #include "sdk/services/config/brix_config.h"
@@ -44,6 +46,7 @@ class RunScope {
     sdk::SetConfigOverride({});
     platform::ads::ResetAdProfile();
     platform::SetRemoteServerFile({});
+    if (installedViewer_) platform::ads::SetAdViewer(nullptr);
     if (fileSink_) engine::Log::RemoveSink(fileSink_);
     engine::Clock::UseRealTime();
     engine::Paths::SetContentDir(savedContent_);
@@ -51,8 +54,14 @@ class RunScope {
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
   void SetFileSink(engine::LogSink* sink) { fileSink_ = sink; }
+  /// Installs `viewer` for this run's networks; the run's end uninstalls it.
+  void InstallAdViewer(std::shared_ptr<platform::ads::IAdViewer> viewer) {
+    platform::ads::SetAdViewer(std::move(viewer));
+    installedViewer_ = true;
+  }
 
  private:
+  bool installedViewer_ = false;
   std::filesystem::path savedContent_;
   engine::LogSink* fileSink_ = nullptr;
 };
@@ -131,6 +140,12 @@ class ScriptPlayer {
       case Kind::Focus:
         rt_.SetFocus(e.focus);
         break;
+      case Kind::Ad: {
+        auto viewer = std::dynamic_pointer_cast<PlayerAdViewer>(platform::ads::GetAdViewer());
+        if (!viewer || !viewer->Act(e.ad))
+          engine::Log::Warning(e.where + ": no full-screen ad is open for \"" + e.ad + "\"; nothing done");
+        break;
+      }
       case Kind::Quit:
         return true;
     }
@@ -144,7 +159,7 @@ class ScriptPlayer {
 
 }  // namespace
 
-int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host) {
   RunScope scope;
   InputScript script;
   try {
@@ -177,6 +192,9 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     return 2;
   }
 
+  // A script that acts on ads itself gets a viewer that waits for it (unless a front-end put its own).
+  if (script.HasAdEvents() && !platform::ads::GetAdViewer()) scope.InstallAdViewer(std::make_shared<PlayerAdViewer>());
+
   const engine::DateTime start = options.clock.value_or(engine::Clock::RealNow());
   engine::Clock::Fix(start);
 
@@ -188,7 +206,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
   } else if (options.seconds) {
     limit = static_cast<int64_t>(std::ceil(*options.seconds / options.dt - 1e-9));
     limitReason = "seconds";
-  } else if (!script.HasQuit()) {
+  } else if (!script.HasQuit() && !(host && host->RunsUntilClosed())) {
     limit = static_cast<int64_t>(std::ceil(kDefaultSeconds / options.dt - 1e-9));
     limitReason = "seconds";
   }
@@ -206,6 +224,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     engine::LoadScene(rt.GetScene(), scenePath);
 
     ScriptPlayer player(script, rt);
+    if (host) host->Attach(rt);
     double elapsed = 0;
     for (;;) {
       if (limit >= 0 && report.frames >= limit) {
@@ -216,15 +235,23 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         report.ended = "quit";
         break;
       }
-      rt.StepFrame(static_cast<float>(options.dt));
+      double frameSeconds = options.dt;
+      if (host && !host->BeginFrame(rt, report.frames, frameSeconds)) {
+        report.ended = "quit";
+        break;
+      }
+      rt.StepFrame(static_cast<float>(frameSeconds));
+      if (host) host->EndFrame(rt, report.frames);
       ++report.frames;
-      elapsed = static_cast<double>(report.frames) * options.dt;
+      // Without a host every frame is the fixed one: count them, so that no rounding builds up.
+      elapsed = host ? elapsed + frameSeconds : static_cast<double>(report.frames) * options.dt;
       if (rt.QuitRequested()) {
         report.ended = "requested";
         break;
       }
     }
     report.seconds = elapsed;
+    if (host) host->Finish(rt);
     if (const size_t unsent = player.Unsent()) {
       engine::Log::Info(std::to_string(unsent) + " script event(s) came after the end of the run and were not sent");
     }
