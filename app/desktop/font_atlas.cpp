@@ -16,7 +16,11 @@ FontAtlas::FontAtlas(const std::filesystem::path& fontFile) : pixels_(static_cas
   if (!in) throw DesktopError("Font " + fontFile.string() + ": cannot read it (package fonts-dejavu-core)");
   const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   stbtt_fontinfo info;
-  if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+  // The reader trusts the file's tables: look at the header first, so that a file that is no font
+  // is refused rather than read out of bounds.
+  const bool header = data.size() >= 12 && stbtt_GetNumberOfFonts(data.data()) > 0;
+  const int offset = header ? stbtt_GetFontOffsetForIndex(data.data(), 0) : -1;
+  if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset)) {
     throw DesktopError("Font " + fontFile.string() + ": not a TrueType font");
   }
   std::array<stbtt_bakedchar, 95> baked{};
