@@ -19,7 +19,7 @@ constexpr const char* kPlayHelp = R"(usage: ropebowl play [--record FILE] [--wid
 Opens the game in a window (portrait, 1080 x 1920 scaled to fit; the window resizes freely). The
 left mouse button is the finger: press, drag and release handles. Z skips to the next level, R
 reloads the level, F1 shows the developer overlay, F2 the colliders. Without a display it says so
-and runs the game headless.
+and runs the headless autoplay (the shipped level solutions) instead.
 
   --record FILE       write the session as an input script (frames of the fixed --dt, paced to
                       real time) that `ropebowl run --headless --script FILE` replays
@@ -135,8 +135,10 @@ int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (!GlWindow::DisplayAvailable()) {
     err << "ropebowl play: no display to open a window on (DISPLAY is not set or cannot be reached); "
-           "running the game headless instead\n";
+           "running the headless autoplay instead\n";
     if (!o.record.empty()) err << "ropebowl play: --record needs the window; nothing is recorded\n";
+    // The shipped solutions play the levels, as a player would have (a script given plays instead).
+    if (o.run.script.empty()) o.run.autoplay = true;
     return app::RunHeadless(o.run, out, err);
   }
   ViewerScope ads;

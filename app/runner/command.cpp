@@ -5,6 +5,7 @@
 
 #include "app/runner/headless_runner.h"
 #include "app/runner/options.h"
+#include "app/tools/levels_tool.h"
 #include "app/tools/prefs_tool.h"
 
 namespace app {
@@ -29,6 +30,8 @@ commands:
   if (!Registry().count("play")) text += "  play                       the desktop window (not in this build: runs headless)\n";
   for (const auto& [name, command] : Registry()) text += "  " + command.usage + "\n";
   text += R"(  prefs [--data-dir DIR]     list the preference store
+  levels [--content DIR] [--json]
+                             play every level's solution and measure it
   help                       this text
 )";
   return text;
@@ -79,10 +82,12 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << "ropebowl play: " << e.what() << "\n";
       return 2;
     }
-    err << "ropebowl play: this build has no window; running the game headless instead\n";
+    err << "ropebowl play: this build has no window; running the headless autoplay instead\n";
+    if (options.script.empty()) options.autoplay = true;
     return RunHeadless(options, out, err);
   }
   if (command == "prefs") return RunPrefsTool(rest, out, err);
+  if (command == "levels") return RunLevelsTool(rest, out, err);
   err << "ropebowl: unknown command \"" << command << "\"\n" << Usage();
   return 2;
 }
