@@ -116,10 +116,19 @@ TEST_F(ScreenshotTest, PlayWithoutADisplaySaysSoAndRunsHeadless) {
   const std::string saved = display ? display : "";
   unsetenv("DISPLAY");
   std::string err;
-  const int code = Run({"play", "--content", content.string(), "--frames", "3"}, &err);
+  // With a script the script plays (without one the shipped solutions would).
+  std::ofstream(root / "script.json") << R"({"events": [{"frame": 3, "quit": true}]})";
+  std::ostringstream out, errors;
+  const int code = app::RunCommand({"play", "--content", content.string(), "--data-dir", (root / "data").string(),
+                                    "--script", (root / "script.json").string(), "--record", (root / "r.json").string()},
+                                   out, errors);
+  err = errors.str();
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_EQ(code, 0) << err;
   EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  EXPECT_NE(err.find("--record needs the window; nothing is recorded"), std::string::npos) << err;
+  EXPECT_EQ(nlohmann::json::parse(out.str())["frames"], 3);
+  EXPECT_FALSE(fs::exists(root / "r.json"));
 }
 
 }  // namespace
