@@ -21,7 +21,13 @@
 #include "platform/ads/ad_profile.h"
 #include "platform/remote_config/remote_config.h"
 #include "sdk/data/data_model.h"
+#include "platform/analytics/analytics_services.h"
+#include "sdk/services/ads/ad_manager.h"
+#include "sdk/services/analytics/amplitude_manager.h"
+#include "sdk/services/analytics/apps_flyer_manager.h"
 #include "sdk/services/config/brix_config.h"
+#include "sdk/services/config/brix_sdk_manager.h"
+#include "sdk/services/remote/firebase_manager.h"
 
 namespace app {
 namespace {
@@ -46,6 +52,16 @@ class RunScope {
     sdk::SetConfigOverride({});
     platform::ads::ResetAdProfile();
     platform::SetRemoteServerFile({});
+    // The services too, as a new process starts them: a later run in this process (tests, tools)
+    // delivers its events to its own data folder.
+    sdk::AdManager::Reset();
+    sdk::AmplitudeManager::Reset();
+    sdk::AppsFlyerManager::Reset();
+    sdk::FirebaseManager::Reset();
+    sdk::BrixConfig::Forget();
+    sdk::BrixSDKManager::gameContextSource = nullptr;
+    platform::ResetAnalyticsServices();
+    platform::ResetRemoteConfig();
     if (fileSink_) engine::Log::RemoveSink(fileSink_);
     engine::Clock::UseRealTime();
     engine::Paths::SetContentDir(savedContent_);
