@@ -1,8 +1,10 @@
 #include "app/runner/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/json_file.h"
 #include "engine/core/time.h"
 
 namespace app {
@@ -13,7 +15,7 @@ double ParseNumber(const std::string& option, const std::string& text) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, v);
   if (ec != std::errc{} || ptr != end || !std::isfinite(v)) {
-    throw UsageError(option + " expects a number, not \"" + text + "\"");
+    throw UsageError(option + " expects a number, not " + engine::QuoteExcerpt(text));
   }
   return v;
 }
@@ -22,13 +24,24 @@ int64_t ParseCount(const std::string& option, const std::string& text) {
   int64_t v = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, v);
-  if (ec != std::errc{} || ptr != end || v < 0) {
-    throw UsageError(option + " expects a whole number of 0 or more, not \"" + text + "\"");
+  if (ec != std::errc{} || ptr != end || v < 0 || v > kMaxRunFrames) {
+    throw UsageError(option + " expects a whole number of 0 or more, at most " + std::to_string(kMaxRunFrames) +
+                     " (a day at 60 frames a second), not " + engine::QuoteExcerpt(text));
   }
   return v;
 }
 
 }  // namespace
+
+int64_t RunFrames(double seconds, double dt, const std::string& what) {
+  // Compared as a double first: a cast of a value beyond int64_t is undefined.
+  const double frames = std::ceil(seconds / dt - 1e-9);
+  if (!(frames <= static_cast<double>(kMaxRunFrames))) {
+    throw UsageError(what + " at --dt " + std::to_string(dt) + " would take more than " +
+                     std::to_string(kMaxRunFrames) + " frames (the most a run has: a day at 60 frames a second)");
+  }
+  return std::max<int64_t>(0, static_cast<int64_t>(frames));
+}
 
 std::optional<engine::DateTime> ParseClock(const std::string& text) {
   // Exactly YYYY-MM-DDTHH:MM:SS.
@@ -83,7 +96,10 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
       o.frames = ParseCount(option, value());
     } else if (option == "--seconds") {
       o.seconds = ParseNumber(option, value());
-      if (*o.seconds < 0) throw UsageError("--seconds expects 0 or more");
+      if (*o.seconds < 0 || *o.seconds > kMaxRunSeconds) {
+        throw UsageError("--seconds expects 0 or more, at most " + std::to_string(static_cast<int>(kMaxRunSeconds)) +
+                         " (a day), not " + std::to_string(*o.seconds));
+      }
     } else if (option == "--dt") {
       o.dt = ParseNumber(option, value());
       // Longer frames would be cut by the frame loop, and the run's seconds would no longer add up.
@@ -97,7 +113,9 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
     } else if (option == "--clock") {
       const std::string text = value();
       o.clock = ParseClock(text);
-      if (!o.clock) throw UsageError("--clock expects a date and time as YYYY-MM-DDTHH:MM:SS, not \"" + text + "\"");
+      if (!o.clock) {
+        throw UsageError("--clock expects a date and time as YYYY-MM-DDTHH:MM:SS, not " + engine::QuoteExcerpt(text));
+      }
     } else if (option == "--config") {
       o.config = value();
       if (o.config.empty()) throw UsageError("--config needs a file");
@@ -108,10 +126,11 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
       o.remote = value();
       if (o.remote.empty()) throw UsageError("--remote needs a file");
     } else {
-      throw UsageError("unknown option \"" + args[i] + "\" (see ropebowl run --help)");
+      throw UsageError("unknown option " + engine::QuoteExcerpt(args[i]) + " (see ropebowl run --help)");
     }
   }
   if (o.frames && o.seconds) throw UsageError("give --frames or --seconds, not both");
+  if (o.seconds) RunFrames(*o.seconds, o.dt, "--seconds " + std::to_string(*o.seconds));
   return o;
 }
 
@@ -124,9 +143,10 @@ it ends.
 
   --data-dir DIR      data folder (store, log.txt); default $XDG_DATA_HOME/ropebowl
   --content DIR       content folder (scenes/, templates/, resources/); default the build's
-  --frames N          run N frames
-  --seconds S         run S seconds of unscaled time (ceil(S / dt) frames)
-                      (with neither: until the script's quit event, else 10 seconds)
+  --frames N          run N frames (at most 5184000, a day at 60 frames a second)
+  --seconds S         run S seconds of unscaled time (ceil(S / dt) frames; at most 86400, a day)
+                      (with neither: until the script's quit event, else 10 seconds; never more
+                      than 5184000 frames)
   --dt SECONDS        fixed frame time, unscaled; default 1/60, at most 1/3
   --script FILE       input script (below)
   --clock YYYY-MM-DDTHH:MM:SS
