@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "app/runner/autoplay.h"
 #include "app/runner/components.h"
 #include "app/runner/input_script.h"
 #include "app/runner/summary.h"
@@ -20,7 +22,13 @@
 #include "platform/ads/ad_profile.h"
 #include "platform/remote_config/remote_config.h"
 #include "sdk/data/data_model.h"
+#include "platform/analytics/analytics_services.h"
+#include "sdk/services/ads/ad_manager.h"
+#include "sdk/services/analytics/amplitude_manager.h"
+#include "sdk/services/analytics/apps_flyer_manager.h"
 #include "sdk/services/config/brix_config.h"
+#include "sdk/services/config/brix_sdk_manager.h"
+#include "sdk/services/remote/firebase_manager.h"
 
 namespace app {
 namespace {
@@ -45,6 +53,16 @@ class RunScope {
     sdk::SetConfigOverride({});
     platform::ads::ResetAdProfile();
     platform::SetRemoteServerFile({});
+    // The services too, as a new process starts them: a later run in this process (tests, tools)
+    // delivers its events to its own data folder.
+    sdk::AdManager::Reset();
+    sdk::AmplitudeManager::Reset();
+    sdk::AppsFlyerManager::Reset();
+    sdk::FirebaseManager::Reset();
+    sdk::BrixConfig::Forget();
+    sdk::BrixSDKManager::gameContextSource = nullptr;
+    platform::ResetAnalyticsServices();
+    platform::ResetRemoteConfig();
     if (fileSink_) engine::Log::RemoveSink(fileSink_);
     engine::Clock::UseRealTime();
     engine::Paths::SetContentDir(savedContent_);
@@ -192,7 +210,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     } else if (options.seconds) {
       limit = RunFrames(*options.seconds, options.dt, "--seconds " + std::to_string(*options.seconds));
       limitReason = "seconds";
-    } else if (!script.HasQuit()) {
+    } else if (!script.HasQuit() && !options.autoplay) {
       limit = RunFrames(kDefaultSeconds, options.dt, "the default run of 10 seconds");
       limitReason = "seconds";
     }
@@ -203,6 +221,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
 
   engine::RuntimeDef def;
   def.advanceFixedClock = true;
+  def.screenSize = {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
   engine::Runtime rt(def);
   RunReport report;
   report.runtime = &rt;
@@ -214,6 +233,8 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     engine::LoadScene(rt.GetScene(), scenePath);
 
     ScriptPlayer player(script, rt);
+    std::optional<AutoPlayer> autoplay;
+    if (options.autoplay) autoplay.emplace(rt, options.levels, err);
     double elapsed = 0;
     for (;;) {
       if (report.frames >= limit) {
@@ -224,11 +245,16 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         report.ended = "quit";
         break;
       }
+      if (autoplay) autoplay->BeforeFrame(elapsed);
       rt.StepFrame(static_cast<float>(options.dt));
       ++report.frames;
       elapsed = static_cast<double>(report.frames) * options.dt;
       if (rt.QuitRequested()) {
         report.ended = "requested";
+        break;
+      }
+      if (autoplay && autoplay->AfterFrame(elapsed)) {
+        report.ended = "autoplay";
         break;
       }
     }

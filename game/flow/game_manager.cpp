@@ -6,6 +6,7 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
 #include "game/flow/ui_manager.h"
+#include "game/rig/finish_controller.h"
 #include "sdk/data/data_model.h"
 #include "sdk/services/config/brix_sdk_manager.h"
 #include "util/motion/accumulating_delay.h"
@@ -52,6 +53,7 @@ void GameManager::OnFrame() {
 
 void GameManager::OnLevelSuccess() {
   if (levelManager) levelManager->game_context = 2;
+  if (FinishController* finish = FinishController::Instance) finish->OnLevelEnd();
   UIManager* ui = UIManager::Instance;
   StartRoutine(util::AccumulatingDelay(GetTime(), 1.5f, [ui] {
     if (ui) ui->OnSuccess();

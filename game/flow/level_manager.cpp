@@ -5,6 +5,8 @@
 #include "engine/core/node.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/ui_manager.h"
+#include "game/rig/finish_controller.h"
+#include "game/rig/glass_character_controller.h"
 #include "sdk/data/data_model.h"
 #include "sdk/services/ads/ad_manager.h"
 #include "sdk/services/analytics/amplitude_manager.h"
@@ -53,7 +55,10 @@ LevelController* LevelManager::LoadedLevel() const {
 }
 
 void LevelManager::LoadLevel() {
+  ++loadCount_;
   if (swichItem) swichItem->SetActive(true);
+  // The glass and the finish zone register their `Instance` here, before the level reaches them.
+  if (charController) charController->OnLevelINIT();
   const auto count = static_cast<int32_t>(levelControllers.size());
   if (count == 0) {
     // Nothing can be picked without levels: the HUD still shows the counter, and the game waits.
@@ -63,6 +68,7 @@ void LevelManager::LoadLevel() {
     // A negative counter (a hand-edited store) still picks a level in range.
     levelID = ((counter % count) + count) % count;
     game_context = 1;
+    if (finishController) finishController->OnLevelINIT();
     if (LevelController* level = levelControllers[static_cast<size_t>(levelID)]) level->OnLevelINIT();
   }
   if (UIManager::Instance) UIManager::Instance->OnLevelStart();

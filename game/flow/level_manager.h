@@ -50,8 +50,13 @@ class LevelManager : public engine::Component, public ILevelItem {
 
   /// The loaded level's controller, or nullptr before the first load.
   LevelController* LoadedLevel() const;
+  /// How many times `LoadLevel` ran (drivers such as the autoplay see a new load by it).
+  int64_t LoadCount() const { return loadCount_; }
 
   void OnDestroy() override;
+
+ private:
+  int64_t loadCount_ = 0;
 };
 
 }  // namespace game

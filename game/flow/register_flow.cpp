@@ -9,6 +9,8 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
 #include "game/flow/ui_manager.h"
+#include "game/rig/finish_controller.h"
+#include "game/rig/glass_character_controller.h"
 
 namespace game {
 
@@ -21,11 +23,14 @@ void RegisterFlowComponents(engine::ComponentRegistry& registry) {
       .Operation("OnLevelFailed", &GameManager::OnLevelFailed);
 
   registry.Register<LevelManager>("LevelManager")
+      .Field("finishController", &LevelManager::finishController)
       .Field("swichItem", &LevelManager::swichItem)
+      .Field("charController", &LevelManager::charController)
       .Operation("LoadLevel", &LevelManager::LoadLevel)
       .Operation("ResetLevel", &LevelManager::ResetLevel);
 
   registry.Register<LevelController>("LevelController")
+      .Field("glassCharacter", &LevelController::glassCharacter)
       .Field("charPosition", &LevelController::charPosition)
       .Field("handlePositions", &LevelController::handlePositions)
       .Field("finishHolderPos", &LevelController::finishHolderPos)

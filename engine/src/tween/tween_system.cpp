@@ -178,12 +178,17 @@ struct ShakeTween final : Tween {
 
 }  // namespace
 
+namespace {
+// Process-wide, so that handles of different scenes never collide. Main thread only.
+uint64_t gNextTweenId = 1;
+}  // namespace
+
 TweenSystem::TweenSystem(Scene& scene) : scene_(scene) {}
 TweenSystem::~TweenSystem() = default;
 
 TweenHandle TweenSystem::Add(std::unique_ptr<Tween> tween) {
   if (iterating_ == 0) Collect();
-  tween->id = nextId_++;
+  tween->id = gNextTweenId++;
   tween->createdFrame = scene_.GetTime().FrameCount();
   tween->delayLeft = tween->def.delay;
   const TweenHandle handle{tween->id};

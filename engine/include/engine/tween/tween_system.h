@@ -34,7 +34,8 @@
 
 namespace engine {
 
-/// Names a tween made by a `TweenSystem`; may be empty. Hashable, so it can key a map.
+/// Names a tween made by a `TweenSystem`; may be empty. Unique in the process (across scenes) and
+/// hashable, so it can key a map that outlives a scene.
 struct TweenHandle {
   uint64_t id = 0;
   bool Empty() const { return id == 0; }
@@ -158,7 +159,6 @@ class TweenSystem : public SceneSystem {
 
   Scene& scene_;
   std::vector<std::unique_ptr<Tween>> tweens_;
-  uint64_t nextId_ = 1;
   int iterating_ = 0;
   std::mt19937 random_{std::random_device{}()};
 };
