@@ -126,6 +126,25 @@ TEST_F(GameRunTest, AFirstRunStartsTheServicesAndShowsTheFirstLevel) {
   EXPECT_EQ(sessionStarts, 1);
 }
 
+TEST_F(GameRunTest, TheRemoteAdsTimeReachesTheStoreThroughTheStartUp) {
+  struct Case {
+    const char* server;
+    float stored;
+  };
+  const Case cases[] = {
+      {R"({"dependencies": "available", "fetch": "success", "latency_seconds": 0.3, "values": {"new_ads_time": "90"}})", 90},
+      {R"({"dependencies": "available", "fetch": "error", "latency_seconds": 0.3, "values": {"new_ads_time": "90"}})", 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    fs::remove_all(root);
+    const Result r = Run({"--seconds", "2", "--remote", Write("server.json", c.server).string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    engine::PrefStore store(root / "data" / engine::PrefStore::kFileName);
+    EXPECT_EQ(*store.Find("AdsTime"), engine::PrefValue(c.stored));
+  }
+}
+
 TEST_F(GameRunTest, ZAndRShowInTheSummary) {
   const fs::path script = Write("keys.json", R"({"events": [{"at": 1, "key": "Z"}, {"at": 2, "key": "Z"},
                                                             {"at": 3, "key": "R"}, {"at": 4, "quit": true}]})");
