@@ -166,6 +166,16 @@ void WorldImpl::BuildShape(ObjectRecord& rec, Collider* collider) {
   rec.lastScale = scale;
 }
 
+void WorldImpl::ApplySettings(ObjectRecord& rec) {
+  const RigidBody& rb = *rec.body;
+  btRigidBody* bt = rec.Rigid();
+  bt->setLinearFactor(AxisFactor(rb.FrozenPosition()));
+  bt->setAngularFactor(AxisFactor(rb.FrozenRotation()));
+  bt->setDamping(rb.LinearDamping(), rb.AngularDamping());
+  bt->setFlags(bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  bt->setGravity(rb.UsesGravity() && !rb.IsKinematic() ? ToBt(gravity) : btVector3(0, 0, 0));
+}
+
 ObjectRecord* WorldImpl::BodyRecordFor(Node* node) const {
   for (Node* n = node; n; n = n->Parent()) {
     for (const auto& b : bodies) {
@@ -176,6 +186,7 @@ ObjectRecord* WorldImpl::BodyRecordFor(Node* node) const {
 }
 
 void WorldImpl::RebuildNode(Node& node) {
+  if (&node.GetScene() != &scene) return;  // kept across a scene change: its components left this world
   ObjectRecord* bodyRec = nullptr;
   for (auto& b : bodies) {
     if (b->node == &node) bodyRec = b.get();
@@ -223,11 +234,7 @@ void WorldImpl::RebuildNode(Node& node) {
       if (rec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
       bt->setCollisionFlags(flags);
       bt->updateInertiaTensor();
-      bt->setLinearFactor(AxisFactor(rb.FrozenPosition()));
-      bt->setAngularFactor(AxisFactor(rb.FrozenRotation()));
-      bt->setDamping(rb.LinearDamping(), rb.AngularDamping());
-      bt->setFlags(bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      bt->setGravity(rb.UsesGravity() && !kinematic ? ToBt(gravity) : btVector3(0, 0, 0));
+      ApplySettings(rec);
       bt->forceActivationState(DISABLE_DEACTIVATION);
       if (kinematic && wasDynamic) {
         // Still where it was: no velocity from the switch.
@@ -237,6 +244,14 @@ void WorldImpl::RebuildNode(Node& node) {
       }
       rec.dynamic = !kinematic;
       rec.depth = Depth(&node);
+      if (rec.needsPlacement) {
+        // Added where its node is: added at the origin first, every new body would pair with every
+        // other one in the broadphase until the pose sync moved it away.
+        const btTransform tf = NodeTransform(rec);
+        bt->setWorldTransform(tf);
+        bt->setInterpolationWorldTransform(tf);
+      }
+      ++rebuilds;
       AddToWorld(rec);
     }
   }
@@ -251,6 +266,7 @@ void WorldImpl::RebuildNode(Node& node) {
     RemoveFromWorld(rec);
     const bool keep = !bodyLive && std::find(live.begin(), live.end(), rec.collider) != live.end();
     if (keep) {
+      ++rebuilds;
       BuildShape(rec, rec.collider);
       rec.trigger = rec.collider->IsTrigger();
       int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -277,6 +293,7 @@ void WorldImpl::RebuildNode(Node& node) {
       rec->object->setUserPointer(rec.get());
       rec->object->forceActivationState(DISABLE_DEACTIVATION);
       rec->collidable = true;
+      ++rebuilds;
       rec->trigger = c->IsTrigger();
       BuildShape(*rec, c);
       int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -613,8 +630,10 @@ void PhysicsWorld::SetGravity(Vec3 gravity) {
   impl_->gravity = gravity;
   impl_->world.setGravity(physics_detail::ToBt(gravity));
   impl_->world.getWorldInfo().m_gravity = physics_detail::ToBt(gravity);
-  for (auto& b : impl_->bodies) MarkDirty(*b->node);
+  for (auto& b : impl_->bodies) impl_->ApplySettings(*b);
 }
+
+long long PhysicsWorld::RebuildCount() const { return impl_->rebuilds; }
 
 int PhysicsWorld::Substeps() const { return impl_->substeps; }
 void PhysicsWorld::SetSubsteps(int substeps) { impl_->substeps = std::max(1, substeps); }
@@ -677,6 +696,8 @@ void PhysicsWorld::ComponentDestroyed(Component& component) {
         for (int end = 0; end < 2; ++end) {
           if (r->pins[end].active && r->pins[end].body == rec) w.Unpin(*r, end);
         }
+        // A body made later at the same address must not be ignored by the rope.
+        if (r->soft) r->soft->m_collisionDisabledObjects.remove(rec->Rigid());
       }
       w.RemoveFromWorld(*rec);
       w.FreeShape(*rec);

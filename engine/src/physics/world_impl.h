@@ -100,6 +100,7 @@ struct WorldImpl {
   Vec3 gravity{0, -9.81f, 0};
   int substeps = 4;
   long long steps = 0;
+  long long rebuilds = 0;  // bodies and colliders (re)built into the world
   uint64_t nextSerial = 1;
 
   // In creation order, so that the world is built the same way every run.
@@ -120,6 +121,8 @@ struct WorldImpl {
   // Sync.
   void Sync(bool forStep);
   void RebuildNode(Node& node);
+  /// Freezes, damping and gravity, which change in place (no rebuild).
+  void ApplySettings(ObjectRecord& rec);
   void BuildShape(ObjectRecord& rec, Collider* collider);
   void RemoveFromWorld(ObjectRecord& rec);
   void AddToWorld(ObjectRecord& rec);
