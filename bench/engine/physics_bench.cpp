@@ -184,10 +184,7 @@ Vec3 GridSphere(int i) {
   return {static_cast<float>(i % 20), static_cast<float>((i / 20) % 20), static_cast<float>(i / 400)};
 }
 
-void BM_LayerBodies(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  engine::Runtime rt;
-  engine::Scene& s = rt.GetScene();
+engine::PhysicsWorld& BuildSpheres(engine::Scene& s, int count) {
   auto& world = s.System<engine::PhysicsWorld>();
   world.SetGravity({0, 0, 0});
   for (int i = 0; i < count; ++i) {
@@ -198,6 +195,13 @@ void BM_LayerBodies(benchmark::State& state) {
         engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
   }
   s.Build();
+  return world;
+}
+
+void BM_LayerBodies(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  engine::Runtime rt;
+  auto& world = BuildSpheres(rt.GetScene(), count);
   for (int i = 0; i < 5; ++i) world.PhysicsStep(0.02f);  // built and settled
   for (auto _ : state) world.PhysicsStep(0.02f);
   state.counters["bodies"] = count;
@@ -215,5 +219,20 @@ void BM_BareBodies(benchmark::State& state) {
   state.counters["bodies"] = count;
 }
 BENCHMARK(BM_BareBodies)->ArgName("bodies")->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A scene of spheres built and its first step taken (the world is built in that step).
+void BM_LayerBodiesFirstStep(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto rt = std::make_unique<engine::Runtime>();
+    state.ResumeTiming();
+    BuildSpheres(rt->GetScene(), count).PhysicsStep(0.02f);
+    state.PauseTiming();
+    rt.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LayerBodiesFirstStep)->ArgName("bodies")->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -96,7 +96,6 @@ class RigidBody : public Component {
   Vec3 InertiaOverride() const { return inertiaOverride_; }
 
  private:
-  friend class PhysicsWorld;
   friend struct physics_detail::WorldImpl;
   void SetRecord(physics_detail::ObjectRecord* record) { record_ = record; }
   void OnSceneChanged(Scene& from) override;

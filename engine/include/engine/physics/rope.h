@@ -95,7 +95,6 @@ class Rope : public Component {
 
 
  private:
-  friend class PhysicsWorld;
   friend struct physics_detail::WorldImpl;
   void SetRecord(physics_detail::RopeRecord* record) { record_ = record; }
   void OnSceneChanged(Scene& from) override;
