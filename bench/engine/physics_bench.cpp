@@ -181,7 +181,8 @@ BENCHMARK(BM_BareBulletStep)->ArgName("ropes")->Arg(1)->Arg(0)->Unit(benchmark::
 
 // Spheres of radius 0.25 on a grid 1 unit apart (none touching), at rest, no gravity.
 Vec3 GridSphere(int i) {
-  return {static_cast<float>(i % 20), static_cast<float>((i / 20) % 20), static_cast<float>(i / 400)};
+  const int column = i % 20, row = (i / 20) % 20, layer = i / 400;
+  return {static_cast<float>(column), static_cast<float>(row), static_cast<float>(layer)};
 }
 
 engine::PhysicsWorld& BuildSpheres(engine::Scene& s, int count) {

@@ -109,6 +109,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, in
     return x.first != y.first ? x.first < y.first : x.second->Serial() < y.second->Serial();
   });
   std::vector<Collider*> out;
+  out.reserve(sorted.size());
   for (const auto& s : sorted) out.push_back(s.second);
   return out;
 }

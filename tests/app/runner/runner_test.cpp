@@ -46,7 +46,7 @@ struct Recorder : engine::Component {
     const engine::DateTime t = engine::Clock::Now();
     Note("quit " + TwoDigits(t.Hour()) + ":" + TwoDigits(t.Minute()) + ":" + TwoDigits(t.Second()));
   }
-  void Pressed(std::string what) { Note("pressed " + what); }
+  void Pressed(const std::string& what) { Note("pressed " + what); }
   void Skipped() { Note("skipped"); }
   std::string Pos() const {
     const engine::Vec2 p = GetInput().PointerPosition();

@@ -316,7 +316,10 @@ TEST(PhysicsStep, TheSameSceneStepsTheSameWayTwice) {
     def.end = &weight;
     rig.Node("rope", {0, 5, 0}).AddComponent<engine::Rope>(def);
     std::vector<engine::Node*> balls;
-    for (int i = 0; i < 6; ++i) balls.push_back(&rig.Ball("b", {0.3f * i, 1 + 0.6f * i, 0.1f * i}, 0.25f));
+    for (int i = 0; i < 6; ++i) {
+      const float f = static_cast<float>(i);
+      balls.push_back(&rig.Ball("b", {0.3f * f, 1 + 0.6f * f, 0.1f * f}, 0.25f));
+    }
     rig.scene.Build();
     rig.Steps(300);
     std::vector<Vec3> out{weight.Position()};
@@ -351,6 +354,7 @@ namespace {
 TEST(PhysicsRebuilds, ABodyIsBuiltOnceAndAgainOnlyWhenItsShapeMassOrKindChanges) {
   Rig rig;
   std::vector<RigidBody*> bodies;
+  bodies.reserve(10);
   for (int i = 0; i < 10; ++i) {
     bodies.push_back(rig.Ball("ball", {static_cast<float>(i), 0, 0}, 0.25f, Floating()).GetComponent<RigidBody>());
   }
