@@ -1,13 +1,19 @@
 #include "game/register_game.h"
 
 #include "engine/scene_data/registry.h"
+#include "game/flow/register_flow.h"
+#include "game/items/register_items.h"
+#include "game/rig/register_rig.h"
 #include "game/rig/register_rig_physics.h"
 
 namespace game {
 
 // Each game module adds its registration call here.
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
+  RegisterFlowComponents(registry);
   RegisterRigPhysicsComponents(registry);
+  RegisterRigComponents(registry);
+  RegisterItemComponents(registry);
 }
 
 }  // namespace game

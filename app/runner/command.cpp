@@ -4,6 +4,7 @@
 
 #include "app/runner/headless_runner.h"
 #include "app/runner/options.h"
+#include "app/tools/levels_tool.h"
 #include "app/tools/prefs_tool.h"
 
 namespace app {
@@ -15,6 +16,8 @@ commands:
   run --headless [options]   run the game without a window (ropebowl run --help)
   play                       the desktop window (not available yet)
   prefs [--data-dir DIR]     list the preference store
+  levels [--content DIR] [--json]
+                             play every level's solution and measure it
   help                       this text
 )";
 
@@ -54,6 +57,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 2;
   }
   if (command == "prefs") return RunPrefsTool(rest, out, err);
+  if (command == "levels") return RunLevelsTool(rest, out, err);
   err << "ropebowl: unknown command \"" << command << "\"\n" << kUsage;
   return 2;
 }

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "app/runner/autoplay.h"
 #include "app/runner/components.h"
 #include "app/runner/input_script.h"
 #include "app/runner/summary.h"
@@ -188,13 +190,14 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
   } else if (options.seconds) {
     limit = static_cast<int64_t>(std::ceil(*options.seconds / options.dt - 1e-9));
     limitReason = "seconds";
-  } else if (!script.HasQuit()) {
+  } else if (!script.HasQuit() && !options.autoplay) {
     limit = static_cast<int64_t>(std::ceil(kDefaultSeconds / options.dt - 1e-9));
     limitReason = "seconds";
   }
 
   engine::RuntimeDef def;
   def.advanceFixedClock = true;
+  def.screenSize = {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
   engine::Runtime rt(def);
   RunReport report;
   report.runtime = &rt;
@@ -206,6 +209,8 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     engine::LoadScene(rt.GetScene(), scenePath);
 
     ScriptPlayer player(script, rt);
+    std::optional<AutoPlayer> autoplay;
+    if (options.autoplay) autoplay.emplace(rt, options.levels, err);
     double elapsed = 0;
     for (;;) {
       if (limit >= 0 && report.frames >= limit) {
@@ -216,11 +221,16 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         report.ended = "quit";
         break;
       }
+      if (autoplay) autoplay->BeforeFrame(elapsed);
       rt.StepFrame(static_cast<float>(options.dt));
       ++report.frames;
       elapsed = static_cast<double>(report.frames) * options.dt;
       if (rt.QuitRequested()) {
         report.ended = "requested";
+        break;
+      }
+      if (autoplay && autoplay->AfterFrame(elapsed)) {
+        report.ended = "autoplay";
         break;
       }
     }

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/time.h"
 
@@ -26,6 +29,22 @@ int64_t ParseCount(const std::string& option, const std::string& text) {
     throw UsageError(option + " expects a whole number of 0 or more, not \"" + text + "\"");
   }
   return v;
+}
+
+// "WxH" in whole pixels, each 1 to 16384.
+std::pair<int, int> ParseScreen(const std::string& option, const std::string& text) {
+  const size_t x = text.find('x');
+  auto part = [&](std::string_view p, int& out) {
+    auto [ptr, ec] = std::from_chars(p.data(), p.data() + p.size(), out);
+    return !p.empty() && ec == std::errc{} && ptr == p.data() + p.size() && out >= 1 && out <= 16384;
+  };
+  int w = 0, h = 0;
+  if (x == std::string::npos || !part(std::string_view(text).substr(0, x), w) ||
+      !part(std::string_view(text).substr(x + 1), h)) {
+    throw UsageError(option + " expects WIDTHxHEIGHT in pixels (1 to 16384 each), such as 1080x1920, not \"" + text +
+                     "\"");
+  }
+  return {w, h};
 }
 
 }  // namespace
@@ -107,11 +126,21 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
     } else if (option == "--remote") {
       o.remote = value();
       if (o.remote.empty()) throw UsageError("--remote needs a file");
+    } else if (option == "--autoplay") {
+      noValue();
+      o.autoplay = true;
+    } else if (option == "--levels") {
+      o.levels = ParseCount(option, value());
+      if (*o.levels < 1) throw UsageError("--levels expects 1 or more");
+    } else if (option == "--screen") {
+      std::tie(o.screenWidth, o.screenHeight) = ParseScreen(option, value());
     } else {
       throw UsageError("unknown option \"" + args[i] + "\" (see ropebowl run --help)");
     }
   }
   if (o.frames && o.seconds) throw UsageError("give --frames or --seconds, not both");
+  if (o.levels && !o.autoplay) throw UsageError("--levels needs --autoplay");
+  if (o.autoplay && !o.script.empty()) throw UsageError("give --script or --autoplay, not both");
   return o;
 }
 
@@ -135,6 +164,12 @@ it ends.
   --config FILE       settings asset to use instead of the resource "SDK Config File"
   --ads FILE          ad network profile (network, fill, latencies, revenue, viewer behaviour)
   --remote FILE       remote configuration server file (fetch outcome, latency, values)
+  --autoplay          play each level with its shipped solution (content/solutions/level-NN.json,
+                      NN the level's child index), claim each win and go on; one progress line
+                      per level on stderr; exit 1 naming the level whose solution does not win
+                      within 60 s of game time. Ends after one round of the levels
+  --levels N          with --autoplay: stop after N levels
+  --screen WxH        screen size in pixels; default 1080x1920 (portrait)
   --help              this text
 
 Input script: {"events": [ ... ]}, each event one of
@@ -146,7 +181,8 @@ Input script: {"events": [ ... ]}, each event one of
   {"at": 5.0, "focus": false}
   {"at": 6.0, "quit": true}
 "at" is unscaled seconds since the start; "frame": N instead sends the event before frame N
-(the first frame is 0). Events due before the same frame are sent in file order.
+(the first frame is 0). Events due before the same frame are sent in file order. A level's
+solution has the same form, with times counted from the level's load.
 
 Exit codes: 0 done, 1 the game could not run (bad scene data, an error while running),
 2 bad options or a bad script.

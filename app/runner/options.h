@@ -38,6 +38,13 @@ struct RunOptions {
   std::filesystem::path ads;
   /// The remote configuration server file; empty: the shipped one.
   std::filesystem::path remote;
+  /// Play every level with its shipped solution, claiming each win.
+  bool autoplay = false;
+  /// With `autoplay`: stop after this many levels; none: one round of every level.
+  std::optional<int64_t> levels;
+  /// Screen size in pixels (a portrait phone unless `--screen` says otherwise).
+  int screenWidth = 1080;
+  int screenHeight = 1920;
 };
 
 /// The words after `run`. Throws `UsageError` naming the bad option.

@@ -4,7 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/node.h"
 #include "engine/core/runtime.h"
+#include "engine/ui/text_label.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/ui_manager.h"
 #include "sdk/data/data_model.h"
 
 namespace app {
@@ -17,6 +21,18 @@ std::vector<std::pair<int, SummaryContributor>>& Contributors() {
 
 // Microseconds are plenty, and keep 120 frames of 1/60 s printing as 2 rather than 2.0000000000000004.
 double Rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
+// What the player sees at the end: the loaded level's child index (-1 before any load or without a
+// level manager), the open result panel, and the HUD's texts as shown.
+void AddGameMembers(nlohmann::json& s) {
+  const game::LevelManager* levels = game::LevelManager::Instance;
+  s["level_index"] = levels ? levels->levelID : -1;
+  const game::UIManager* ui = game::UIManager::Instance;
+  auto open = [](const engine::Node* panel) { return panel && panel->IsActiveInHierarchy(); };
+  s["panel"] = ui && open(ui->successPanel) ? "success" : ui && open(ui->failPanel) ? "fail" : "none";
+  s["level_text"] = ui && ui->levelText ? ui->levelText->Text() : "";
+  s["coin_text"] = ui && ui->coinText ? ui->coinText->Text() : "";
+}
 
 }  // namespace
 
@@ -40,6 +56,7 @@ nlohmann::json BuildSummary(const RunReport& report) {
   // The game's progress as stored; reading it creates the catalogue on a first run.
   s["current_level"] = sdk::DataModel::CurrentLevel().Value();
   s["gold"] = sdk::DataModel::GoldCount().Value();
+  AddGameMembers(s);
   for (const auto& [id, contribute] : Contributors()) contribute(s, report);
   return s;
 }

@@ -18,7 +18,8 @@ struct RunReport {
   int64_t frames = 0;
   /// Unscaled seconds run (frames × frame time).
   double seconds = 0;
-  /// "frames", "seconds", "quit" (the script's quit event) or "requested" (the game asked to stop).
+  /// "frames", "seconds", "quit" (the script's quit event), "requested" (the game asked to stop) or
+  /// "autoplay" (every level asked for was won).
   std::string ended;
   engine::Runtime* runtime = nullptr;
 };
@@ -30,7 +31,8 @@ using SummaryContributor = std::function<void(nlohmann::json& summary, const Run
 int AddSummaryContributor(SummaryContributor contributor);
 void RemoveSummaryContributor(int id);
 
-/// {"frames": N, "seconds": S, "scaledSeconds": T, "ended": "...", "current_level": L, "gold": G}
+/// {"frames": N, "seconds": S, "scaledSeconds": T, "ended": "...", "current_level": L, "gold": G,
+///  "level_index": I, "panel": "none" | "success" | "fail", "level_text": "...", "coin_text": "..."}
 /// plus every contributor's members.
 nlohmann::json BuildSummary(const RunReport& report);
 

@@ -1,5 +1,6 @@
 // The cost of persisting values: one value set (a store write and its committed save) beside a bare
-// SQLite upsert-and-commit on the same file, and the creation of the whole catalogue on a first run
+// SQLite upsert-and-commit on the same file, once committed with a full flush to the disk and once
+// with the store's own connection settings, and the creation of the whole catalogue on a first run
 // (empty store) and on a later run (every single value already stored).
 
 #include <benchmark/benchmark.h>
@@ -52,13 +53,14 @@ void BM_ValueSet(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueSet)->Unit(benchmark::kMicrosecond);
 
-void BM_BareSqliteUpsertCommit(benchmark::State& state) {
+// `settings`: the pragmas of the bare connection.
+void BM_BareSqliteUpsertCommit(benchmark::State& state, const char* settings) {
   BenchDir dir;
-  sdk::DataModel::GoldCount();  // the same file, with the same table, journal and sync settings
+  sdk::DataModel::GoldCount();  // the same file, with the same table and journal
   sdk::DataModel::Reset();      // and the only connection to it, as the store is in the other case
   sqlite3* db = nullptr;
   sqlite3_open(dir.File().c_str(), &db);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  if (sqlite3_exec(db, settings, nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));
   sqlite3_stmt *begin = nullptr, *upsert = nullptr, *commit = nullptr;
   sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
   sqlite3_prepare_v2(db,
@@ -82,7 +84,10 @@ void BM_BareSqliteUpsertCommit(benchmark::State& state) {
   sqlite3_close(db);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BareSqliteUpsertCommit)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareSqliteUpsertCommit, full_flush, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BareSqliteUpsertCommit, store_settings, engine::PrefStore::kConnectionSettings)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CatalogueFirstRun(benchmark::State& state) {
   BenchDir dir;

@@ -97,9 +97,25 @@ void RegisterCameraComponents(ComponentRegistry& registry) {
                c.SetProjection(p);
              })
       .Field("fieldOfView", floatField(&Camera::SetFieldOfView))
+      .Above(0)
+      .Below(180)
       .Field("orthographicSize", floatField(&Camera::SetOrthographicSize))
+      .Above(0)
       .Field("nearClip", floatField(&Camera::SetNearClip))
-      .Field("farClip", floatField(&Camera::SetFarClip));
+      .Field("farClip", floatField(&Camera::SetFarClip))
+      .Check({"nearClip", "farClip"},
+             [](const Camera& c) -> std::string {
+               if (c.NearClip() >= c.FarClip()) {
+                 return "a nearClip nearer than the farClip (nearClip " + std::to_string(c.NearClip()) +
+                        ", farClip " + std::to_string(c.FarClip()) + ")";
+               }
+               return {};
+             })
+      // An orthographic camera may see behind its own plane; a perspective one cannot.
+      .Check({"projection", "nearClip"}, [](const Camera& c) -> std::string {
+        if (!c.IsOrthographic() && c.NearClip() <= 0) return "a nearClip above 0 for a perspective camera";
+        return {};
+      });
 }
 
 }  // namespace engine

@@ -34,6 +34,11 @@ struct FieldCodec<AxisFlags> {
 
 namespace {
 
+// Ropes cost about 6.5 µs per segment and step: a thousand segments is one rope eating a frame of
+// its own, far past any level, and the count that Bullet is asked to allocate stays small.
+constexpr double kMaxRopeSegments = 1000;
+constexpr double kMaxRopeIterations = 128;
+
 template <class T, class V, class Set>
 auto Setter(Set set) {
   return std::function<void(T&, const nlohmann::json&, LoadContext&)>(
@@ -52,32 +57,42 @@ void ColliderFields(ComponentTypeBuilder<T>& b) {
 
 }  // namespace
 
+// Sizes, masses, dampings and counts that make no physical sense are refused when a scene is read.
 void RegisterPhysicsComponents(ComponentRegistry& registry) {
   using RB = RigidBody;
   registry.Register<RigidBody>("RigidBody")
       .Field("mass", Setter<RB, float>([](RB& c, float v) { c.SetMass(v); }))
+      .AtLeast(0)
       .Field("isKinematic", Setter<RB, bool>([](RB& c, bool v) { c.SetKinematic(v); }))
       .Field("useGravity", Setter<RB, bool>([](RB& c, bool v) { c.SetUseGravity(v); }))
       .Field("freezePosition", Setter<RB, AxisFlags>([](RB& c, AxisFlags v) { c.SetFrozenPosition(v); }))
       .Field("freezeRotation", Setter<RB, AxisFlags>([](RB& c, AxisFlags v) { c.SetFrozenRotation(v); }))
       .Field("linearDamping", Setter<RB, float>([](RB& c, float v) { c.SetLinearDamping(v); }))
+      .AtLeast(0)
       .Field("angularDamping", Setter<RB, float>([](RB& c, float v) { c.SetAngularDamping(v); }))
+      .AtLeast(0)
       .Field("maxAngularVelocity", Setter<RB, float>([](RB& c, float v) { c.SetMaxAngularVelocity(v); }))
-      .Field("inertiaTensor", Setter<RB, Vec3>([](RB& c, Vec3 v) { c.SetInertiaTensor(v); }));
+      .AtLeast(0)
+      .Field("inertiaTensor", Setter<RB, Vec3>([](RB& c, Vec3 v) { c.SetInertiaTensor(v); }))
+      .AtLeast(0);
 
   auto box = registry.Register<BoxCollider>("BoxCollider");
   ColliderFields(box);
-  box.Field("size", Setter<BoxCollider, Vec3>([](BoxCollider& c, Vec3 v) { c.SetSize(v); }));
+  box.Field("size", Setter<BoxCollider, Vec3>([](BoxCollider& c, Vec3 v) { c.SetSize(v); })).AtLeast(0);
 
   auto sphere = registry.Register<SphereCollider>("SphereCollider");
   ColliderFields(sphere);
-  sphere.Field("radius", Setter<SphereCollider, float>([](SphereCollider& c, float v) { c.SetRadius(v); }));
+  sphere.Field("radius", Setter<SphereCollider, float>([](SphereCollider& c, float v) { c.SetRadius(v); }))
+      .AtLeast(0);
 
   auto capsule = registry.Register<CapsuleCollider>("CapsuleCollider");
   ColliderFields(capsule);
   capsule.Field("radius", Setter<CapsuleCollider, float>([](CapsuleCollider& c, float v) { c.SetRadius(v); }))
+      .AtLeast(0)
       .Field("height", Setter<CapsuleCollider, float>([](CapsuleCollider& c, float v) { c.SetHeight(v); }))
-      .Field("direction", Setter<CapsuleCollider, int>([](CapsuleCollider& c, int v) { c.SetDirection(v); }));
+      .AtLeast(0)
+      .Field("direction", Setter<CapsuleCollider, int>([](CapsuleCollider& c, int v) { c.SetDirection(v); }))
+      .Range(0, 2);
 
   registry.Register<Rope>("Rope")
       .Field("start", [](Rope& c, const nlohmann::json& j,
@@ -85,15 +100,24 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
       .Field("end", [](Rope& c, const nlohmann::json& j,
                        LoadContext& ctx) { FieldCodec<Node*>::Read(j, c.MutableDef().end, ctx); })
       .Field("segments", Setter<Rope, int>([](Rope& c, int v) { c.MutableDef().segments = v; }))
+      .Range(1, kMaxRopeSegments)
       .Field("mass", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().mass = v; }))
+      .AtLeast(0)
       .Field("restLength", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().restLength = v; }))
+      .AtLeast(0)
       .Field("slack", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().slack = v; }))
+      .AtLeast(0)
       .Field("iterations", Setter<Rope, int>([](Rope& c, int v) { c.MutableDef().iterations = v; }))
+      .Range(1, kMaxRopeIterations)
       .Field("stiffness", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().stiffness = v; }))
+      .Range(0, 1)
       .Field("anchorHardness", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().anchorHardness = v; }))
+      .Range(0, 1)
       .Field("margin", Setter<Rope, float>([](Rope& c, float v) { c.MutableDef().margin = v; }))
+      .AtLeast(0)
       .Field("collisions", Setter<Rope, bool>([](Rope& c, bool v) { c.SetCollisions(v); }))
       .Field("damping", Setter<Rope, float>([](Rope& c, float v) { c.SetDamping(v); }))
+      .Range(0, 1)
       .Field("collideWithStartBody",
              Setter<Rope, bool>([](Rope& c, bool v) { c.MutableDef().collideWithStartBody = v; }))
       .Field("collideWithEndBody", Setter<Rope, bool>([](Rope& c, bool v) { c.MutableDef().collideWithEndBody = v; }))

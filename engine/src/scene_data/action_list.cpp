@@ -20,21 +20,55 @@ std::string ArgsMismatch(const OperationInfo& op, const nlohmann::json& args, st
   return {};
 }
 
+// An operation may be registered under one name in several forms that differ in their argument
+// count (a crash, and a crash that closes one more object): the form that fits `argCount` wins,
+// else the first of that name, so that the mismatch is reported against it.
+const OperationInfo* FindForm(const ComponentType& type, std::string_view name, size_t argCount) {
+  const OperationInfo* first = nullptr;
+  for (const OperationInfo& op : type.operations) {
+    if (op.name != name) continue;
+    if (op.argCount == argCount) return &op;
+    if (!first) first = &op;
+  }
+  return first;
+}
+
 }  // namespace
 
 void BoundAction::Invoke() const {
-  if (target && operation.call) operation.call(*target, args);
+  if (!target) return;
+  if (operation.callWithNode) {
+    operation.callWithNode(*target, nodeArg);
+  } else if (operation.call) {
+    operation.call(*target, args);
+  }
 }
 
-void ActionList::Add(Component& target, std::string_view operation, nlohmann::json args) {
+namespace {
+
+const OperationInfo& FindBindable(const Component& target, std::string_view operation, size_t argCount) {
   const ComponentType* type = ComponentRegistry::Global().TypeOf(target);
   if (!type)
     throw std::invalid_argument("cannot bind \"" + std::string(operation) + "\": the target's type is not registered");
-  const OperationInfo* op = type->FindOperation(operation);
+  const OperationInfo* op = FindForm(*type, operation, argCount);
   if (!op) throw std::invalid_argument(type->name + " has no operation \"" + std::string(operation) + "\"");
-  if (!args.is_array()) throw std::invalid_argument("the arguments of \"" + op->name + "\" must be a JSON array");
-  if (std::string why = ArgsMismatch(*op, args, nullptr); !why.empty()) throw std::invalid_argument("expected " + why);
-  actions_.push_back({&target, *op, std::move(args)});
+  return *op;
+}
+
+}  // namespace
+
+void ActionList::Add(Component& target, std::string_view operation, nlohmann::json args) {
+  const OperationInfo& op = FindBindable(target, operation, args.is_array() ? args.size() : 0);
+  if (!args.is_array()) throw std::invalid_argument("the arguments of \"" + op.name + "\" must be a JSON array");
+  if (std::string why = ArgsMismatch(op, args, nullptr); !why.empty()) throw std::invalid_argument("expected " + why);
+  if (op.callWithNode) throw std::invalid_argument("\"" + op.name + "\" takes a node: bind it with AddWithNode");
+  actions_.push_back({&target, op, std::move(args)});
+}
+
+void ActionList::AddWithNode(Component& target, std::string_view operation, Node* node) {
+  const OperationInfo& op = FindBindable(target, operation, 1);
+  if (!op.callWithNode) throw std::invalid_argument("\"" + op.name + "\" does not take a node argument");
+  actions_.push_back({&target, op, nlohmann::json::array({nullptr}), node});
 }
 
 void ActionList::Invoke() const {
@@ -73,16 +107,18 @@ void FieldCodec<ActionList>::Read(const nlohmann::json& j, ActionList& out, Load
       BoundAction* slot = &out.actions_[i];
       const std::string file = ctx.File(), pointer = ctx.Pointer();
       const std::string name = e["operation"].get<std::string>();
-      auto assign = [slot, file, pointer, name, args](Component* c) -> bool {
+      auto assign = [slot, file, pointer, name, args, &ctx](Component* c) -> bool {
         if (!c) return false;
         const ComponentType* type = ComponentRegistry::Global().TypeOf(*c);
-        const OperationInfo* op = type ? type->FindOperation(name) : nullptr;
+        const OperationInfo* op = type ? FindForm(*type, name, args.size()) : nullptr;
         if (!op) return false;
         std::string below;
         if (std::string why = ArgsMismatch(*op, args, &below); !why.empty()) {
           throw SceneDataError(file, pointer + "/args" + below, why);
         }
         *slot = BoundAction{c, *op, args};
+        // A node argument is a reference like any node field: resolved once every node exists.
+        if (op->callWithNode) ctx.ResolveNode(args.at(0), &slot->nodeArg);
         return true;
       };
       ctx.ResolveComponent(e["target"], assign, "a target component with the operation \"" + name + "\"");

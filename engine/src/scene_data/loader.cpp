@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
@@ -31,29 +29,53 @@ constexpr const char* kComponentRefForms =
     "{\"node\": NODE_REF, \"type\": \"Type\", \"index\": 0}, or null";
 
 // Member names are escaped in JSON pointers: "~" as "~0", "/" as "~1".
-std::string Member(const std::string& pointer, std::string_view key) {
-  std::string out = pointer + "/";
-  for (char c : key) {
-    if (c == '~') {
-      out += "~0";
-    } else if (c == '/') {
-      out += "~1";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string Member(const std::string& pointer, std::string_view key) { return JsonPointerMember(pointer, key); }
 std::string Element(const std::string& pointer, size_t index) { return pointer + "/" + std::to_string(index); }
 
 bool IsComment(std::string_view key) { return key.rfind("//", 0) == 0; }
 
-std::optional<std::string> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+/// A name, key or text from the file, quoted for a message: a long one is cut.
+std::string Q(std::string_view text) { return QuoteExcerpt(text); }
+
+// The members each object of a scene file may have. The readers accept exactly these and their
+// error messages list them from here, so that the two cannot drift apart.
+struct MemberTable {
+  std::string what;
+  std::vector<std::string_view> names;
+
+  bool Has(std::string_view key) const { return std::find(names.begin(), names.end(), key) != names.end(); }
+  /// "a node member: name, id, ... or template (not "postion")".
+  std::string Expected(std::string_view key) const {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) {
+      list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+    }
+    return what + ": " + list + " (not " + Q(key) + ")";
+  }
+};
+
+MemberTable Members(std::string what, std::initializer_list<std::vector<std::string_view>> parts) {
+  MemberTable t{std::move(what), {}};
+  for (const auto& part : parts) t.names.insert(t.names.end(), part.begin(), part.end());
+  return t;
+}
+
+// Pose, tag, layer and switches: read by `ReadNodeMember` for plain nodes, instances and overrides.
+const std::vector<std::string_view> kNodeOwnMembers = {"position", "rotation", "scale",           "tag",
+                                                        "layer",    "active",   "keepOnSceneChange"};
+const MemberTable kSceneMembers = Members("a scene member", {{"nodes"}});
+const MemberTable kNodeMembers =
+    Members("a node member", {{"name", "id"}, kNodeOwnMembers, {"components", "children", "template"}});
+const MemberTable kInstanceMembers = Members("a template instance member", {{"template", "name", "id"},
+                                                                             kNodeOwnMembers,
+                                                                             {"components", "children", "overrides"}});
+const MemberTable kOverrideMembers =
+    Members("an override member", {{"node", "type", "index", "enabled", "fields"}, kNodeOwnMembers});
+const MemberTable kComponentMembers = Members("a component member", {{"type", "enabled", "fields"}});
+const MemberTable kReferenceMembers = Members("a component reference member", {{"node", "type", "index"}});
+
+[[noreturn]] void Unhandled(std::string_view key) {
+  throw std::logic_error("the scene loader lists the member \"" + std::string(key) + "\" but does not read it");
 }
 
 /// Where ids are declared: the scene file, and one scope per template instance. A "#id" is looked
@@ -77,6 +99,7 @@ struct FieldSpec {
 
 struct ComponentSpec {
   const ComponentType* type = nullptr;
+  Source src;
   bool enabled = true;
   std::vector<FieldSpec> fields;
 };
@@ -137,15 +160,13 @@ class Loader final : public LoadContext {
         for (const auto& c : node->Components()) {
           if (assign(c.get())) return;
         }
-        Fail(expectedType + " on the node \"" + node->Path() + "\"");
+        Fail(expectedType + " on the node " + Q(node->Path()));
       });
       return;
     }
     if (!ref.is_object()) Fail(kComponentRefForms);
     for (const auto& [key, value] : ref.items()) {
-      if (key != "node" && key != "type" && key != "index" && !IsComment(key)) {
-        Fail("one of the members \"node\", \"type\", \"index\" (not \"" + key + "\")", Member("", key));
-      }
+      if (!kReferenceMembers.Has(key) && !IsComment(key)) Fail(kReferenceMembers.Expected(key), Member("", key));
     }
     if (!ref.contains("node") || !ref["node"].is_string()) Fail(kNodeRefForms, "/node");
     const ComponentType* type = nullptr;
@@ -169,13 +190,13 @@ class Loader final : public LoadContext {
         if (type && ComponentRegistry::Global().TypeOf(*c) != type) continue;
         if (type) {
           if (seen++ < index) continue;
-          if (!assign(c.get())) Fail(expectedType + " (the " + type->name + " on \"" + node->Path() + "\" is not)");
+          if (!assign(c.get())) Fail(expectedType + " (the " + type->name + " on " + Q(node->Path()) + " is not)");
           return;
         }
         if (assign(c.get()) && seen++ == index) return;
       }
       const std::string what = type ? type->name : "fitting component";
-      Fail(expectedType + ": the node \"" + node->Path() + "\" has " + std::to_string(seen) + " " + what +
+      Fail(expectedType + ": the node " + Q(node->Path()) + " has " + std::to_string(seen) + " " + what +
            (seen == 1 ? "" : "s") + ", so there is no number " + std::to_string(index));
     });
   }
@@ -185,9 +206,7 @@ class Loader final : public LoadContext {
     const std::string* name = Intern(file);
     At({name, ""}, &root_, nullptr);
     if (!doc.is_object()) Fail("a scene: an object with a \"nodes\" array");
-    for (const auto& [key, value] : doc.items()) {
-      if (key != "nodes" && !IsComment(key)) Fail("the member \"nodes\" (not \"" + key + "\")", Member("", key));
-    }
+    CheckMembers(doc, kSceneMembers, name, "");
     if (!doc.contains("nodes") || !doc["nodes"].is_array())
       Fail("a \"nodes\" array", doc.contains("nodes") ? "/nodes" : "");
 
@@ -198,13 +217,39 @@ class Loader final : public LoadContext {
       roots.push_back(ExpandNode(nodes[i], name, Element("/nodes", i), &root_, templateStack));
     }
     for (NodeSpec& spec : roots) Create(spec, nullptr);
-    // References are resolved once every node exists, in the order they were read.
-    for (size_t i = 0; i < deferred_.size(); ++i) deferred_[i]();
+    // References are resolved once every node exists, in the order they were read. A resolution
+    // may defer another (an action's node argument once its target is known): each is moved out
+    // before it runs, since appending can move the list.
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+      std::function<void()> resolve = std::move(deferred_[i]);
+      resolve();
+    }
     scene_.Build();
   }
 
  private:
   const std::string* Intern(const std::string& file) { return &files_.emplace_back(file); }
+
+  // Counts the nodes being read inside one another, and refuses one nested too deep.
+  class NestedNode {
+   public:
+    NestedNode(Loader& loader, bool sameNode, const Source& src) : loader_(loader), counted_(!sameNode) {
+      if (!counted_) return;
+      if (++loader_.nodeDepth_ > kMaxNodeDepth) {
+        FailAt(src, "a node nested at most " + std::to_string(kMaxNodeDepth) +
+                        " deep (counting the nodes of the templates it is in)");
+      }
+    }
+    ~NestedNode() {
+      if (counted_) --loader_.nodeDepth_;
+    }
+    NestedNode(const NestedNode&) = delete;
+    NestedNode& operator=(const NestedNode&) = delete;
+
+   private:
+    Loader& loader_;
+    bool counted_;
+  };
 
   void At(Source src, Scope* scope, Node* owner) {
     file_ = src.file;
@@ -215,6 +260,13 @@ class Loader final : public LoadContext {
 
   [[noreturn]] static void FailAt(const Source& src, const std::string& expected) {
     throw SceneDataError(*src.file, src.pointer, expected);
+  }
+
+  static void CheckMembers(const json& object, const MemberTable& table, const std::string* file,
+                           const std::string& pointer) {
+    for (const auto& [key, value] : object.items()) {
+      if (!table.Has(key) && !IsComment(key)) FailAt({file, Member(pointer, key)}, table.Expected(key));
+    }
   }
 
   void Defer(std::function<void()> resolve) {
@@ -228,7 +280,7 @@ class Loader final : public LoadContext {
   static std::string KnownTypes(const std::string& unknown) {
     std::string names;
     for (const std::string& n : ComponentRegistry::Global().Names()) names += (names.empty() ? "" : ", ") + n;
-    return "a registered component type (\"" + unknown + "\" is unknown; known types: " + names + ")";
+    return "a registered component type (" + Q(unknown) + " is unknown; known types: " + names + ")";
   }
 
   // --- References ---------------------------------------------------------------------------
@@ -240,7 +292,7 @@ class Loader final : public LoadContext {
       for (Scope* s = scope_; s; s = s->parent) {
         if (auto it = s->ids.find(id); it != s->ids.end()) return it->second;
       }
-      Fail("a reference to an existing node (no node has the id \"" + id + "\")");
+      Fail("a reference to an existing node (no node has the id " + Q(id) + ")");
     }
     if (ref[0] == '.') {
       Node* node = owner_;
@@ -253,7 +305,7 @@ class Loader final : public LoadContext {
         if (part == "." || part.empty()) continue;
         // Above a root node are the other roots: "../Sibling" works at every level.
         if (part == "..") {
-          if (!node) Fail("a reference to an existing node (\"" + ref + "\" goes above the roots)");
+          if (!node) Fail("a reference to an existing node (" + Q(ref) + " goes above the roots)");
           node = node->Parent();
           continue;
         }
@@ -270,17 +322,16 @@ class Loader final : public LoadContext {
         }
         if (!next) {
           Fail("a reference to an existing node (" +
-               (node ? "\"" + node->Path() + "\" has no child" : std::string("no root")) + " \"" + std::string(part) +
-               "\")");
+               (node ? Q(node->Path()) + " has no child" : std::string("no root")) + " " + Q(part) + ")");
         }
         node = next;
       }
-      if (!node) Fail("a reference to a node (\"" + ref + "\" ends above the roots)");
+      if (!node) Fail("a reference to a node (" + Q(ref) + " ends above the roots)");
       return node;
     }
     const std::string path = ref[0] == '/' ? ref.substr(1) : ref;
     Node* node = scene_.Find(path);
-    if (!node) Fail("a reference to an existing node (no node at the path \"" + path + "\")");
+    if (!node) Fail("a reference to an existing node (no node at the path " + Q(path) + ")");
     return node;
   }
 
@@ -320,11 +371,14 @@ class Loader final : public LoadContext {
     return true;
   }
 
+  // `sameNode`: `j` is the root of a template that the node being read instantiates.
   NodeSpec ExpandNode(const json& j, const std::string* file, const std::string& pointer, Scope* scope,
-                      std::vector<std::string>& templateStack) {
+                      std::vector<std::string>& templateStack, bool sameNode = false) {
     scope_ = scope;
     if (!j.is_object()) FailAt({file, pointer}, "a node: an object with a \"name\" (or a \"template\")");
+    const NestedNode nested(*this, sameNode, {file, pointer});
     if (j.contains("template")) return ExpandInstance(j, file, pointer, scope, templateStack);
+    CheckMembers(j, kNodeMembers, file, pointer);
     NodeSpec s;
     bool named = false;
     for (const auto& [key, v] : j.items()) {
@@ -340,10 +394,7 @@ class Loader final : public LoadContext {
       } else if (key == "children") {
         ExpandChildren(s, v, file, at, scope, templateStack);
       } else if (!ReadNodeMember(s, key, v, file, pointer) && !IsComment(key)) {
-        FailAt({file, at},
-               "a node member: name, id, position, rotation, scale, tag, layer, active, "
-               "keepOnSceneChange, components, children or template (not \"" +
-                   key + "\")");
+        Unhandled(key);
       }
     }
     if (!named) FailAt({file, pointer}, "a \"name\" for the node");
@@ -374,7 +425,7 @@ class Loader final : public LoadContext {
       if (!c.type->FindField(key)) {
         std::string names;
         for (const FieldInfo& f : c.type->fields) names += (names.empty() ? "" : ", ") + f.name;
-        FailAt({file, Member(at, key)}, "a field of " + c.type->name + " (\"" + key + "\" is unknown; its fields: " +
+        FailAt({file, Member(at, key)}, "a field of " + c.type->name + " (" + Q(key) + " is unknown; its fields: " +
                                             (names.empty() ? std::string("none") : names) + ")");
       }
       FieldSpec f{key, &v, {file, Member(at, key)}, scope};
@@ -402,7 +453,9 @@ class Loader final : public LoadContext {
     if (!j.is_object())
       FailAt({file, pointer}, "a component: {\"type\": \"Type\", \"enabled\": true, \"fields\": {...}}");
     ComponentSpec c;
+    c.src = {file, pointer};
     c.type = ReadType(j, file, pointer);
+    CheckMembers(j, kComponentMembers, file, pointer);
     for (const auto& [key, v] : j.items()) {
       const std::string at = Member(pointer, key);
       if (key == "type" || IsComment(key)) continue;
@@ -411,7 +464,7 @@ class Loader final : public LoadContext {
       } else if (key == "fields") {
         AddFields(c, v, file, at, scope);
       } else {
-        FailAt({file, at}, "a component member: type, enabled or fields (not \"" + key + "\")");
+        Unhandled(key);
       }
     }
     return c;
@@ -425,7 +478,7 @@ class Loader final : public LoadContext {
     const fs::path rel(name);
     bool escapes = rel.is_absolute() || rel.has_root_name() || name.find('\\') != std::string::npos;
     for (const auto& part : rel) escapes = escapes || part == "..";
-    if (escapes) FailAt({file, at}, "a template name inside the templates folder (\"" + name + "\" leads out of it)");
+    if (escapes) FailAt({file, at}, "a template name inside the templates folder (" + Q(name) + " leads out of it)");
     if (auto it = templates_.find(name); it != templates_.end()) {
       *templateFile = it->second.file;
       return *it->second.doc;
@@ -436,16 +489,18 @@ class Loader final : public LoadContext {
     const fs::path dir = fs::weakly_canonical(TemplatesDir(), ec);
     const auto mismatch = std::mismatch(dir.begin(), dir.end(), real.begin(), real.end());
     if (mismatch.first != dir.end()) {
-      FailAt({file, at}, "a template name inside the templates folder (\"" + name + "\" leads out of it)");
+      FailAt({file, at}, "a template name inside the templates folder (" + Q(name) + " leads out of it)");
     }
-    const auto text = ReadFile(path);
-    if (!text) FailAt({file, at}, "an existing template (cannot open " + path.string() + ")");
+    std::error_code existsEc;
+    if (!fs::exists(path, existsEc) && !fs::is_symlink(path, existsEc)) {
+      FailAt({file, at}, "an existing template (cannot open " + path.string() + ")");
+    }
     Template t;
     t.file = Intern(path.string());
     try {
-      t.doc = std::make_unique<json>(json::parse(*text));
-    } catch (const json::parse_error& e) {
-      FailAt({t.file, ""}, std::string("valid JSON (") + e.what() + ")");
+      t.doc = std::make_unique<json>(ReadJsonFile(path, kTemplateFileLimits));
+    } catch (const JsonFileError& e) {
+      FailAt({t.file, e.Pointer()}, e.Expected());
     }
     *templateFile = t.file;
     return *templates_.emplace(name, std::move(t)).first->second.doc;
@@ -454,6 +509,11 @@ class Loader final : public LoadContext {
   NodeSpec ExpandInstance(const json& j, const std::string* file, const std::string& pointer, Scope* scope,
                           std::vector<std::string>& templateStack) {
     const std::string templateAt = Member(pointer, "template");
+    CheckMembers(j, kInstanceMembers, file, pointer);
+    if (templateStack.size() >= kMaxTemplateNesting) {
+      FailAt({file, templateAt}, "templates used inside one another at most " + std::to_string(kMaxTemplateNesting) +
+                                     " deep");
+    }
     const std::string* templateFile = nullptr;
     const json& doc = TemplateDoc(j["template"], file, templateAt, &templateFile);
     const std::string name = j["template"].get<std::string>();
@@ -466,7 +526,7 @@ class Loader final : public LoadContext {
     auto& inner = scopes_.emplace_back(std::make_unique<Scope>());
     inner->parent = scope;
     templateStack.push_back(name);
-    NodeSpec s = ExpandNode(doc, templateFile, "", inner.get(), templateStack);
+    NodeSpec s = ExpandNode(doc, templateFile, "", inner.get(), templateStack, true);
     templateStack.pop_back();
 
     // The instance's own members, read in the scope of the file that uses the template.
@@ -480,10 +540,7 @@ class Loader final : public LoadContext {
       } else if (key == "id") {
         s.ids.push_back(ReadId(v, file, at, scope));
       } else if (!ReadNodeMember(s, key, v, file, pointer)) {
-        FailAt({file, at},
-               "a template instance member: template, name, id, position, rotation, scale, tag, layer, "
-               "active, keepOnSceneChange, components, children or overrides (not \"" +
-                   key + "\")");
+        Unhandled(key);
       }
     }
     if (j.contains("components")) ExpandComponents(s, j["components"], file, Member(pointer, "components"), scope);
@@ -503,6 +560,7 @@ class Loader final : public LoadContext {
   void ApplyOverride(NodeSpec& root, const json& o, const std::string* file, const std::string& pointer, Scope* scope) {
     if (!o.is_object())
       FailAt({file, pointer}, "an override: {\"node\": \"Child\", \"type\": \"Type\", \"fields\": {...}}");
+    CheckMembers(o, kOverrideMembers, file, pointer);
     NodeSpec* target = &root;
     if (o.contains("node")) {
       const std::string at = Member(pointer, "node");
@@ -522,7 +580,7 @@ class Loader final : public LoadContext {
         }
         if (!next)
           FailAt({file, at},
-                 "a node of the instance (\"" + target->name + "\" has no child \"" + std::string(part) + "\")");
+                 "a node of the instance (" + Q(target->name) + " has no child " + Q(part) + ")");
         target = next;
       }
     }
@@ -544,7 +602,7 @@ class Loader final : public LoadContext {
       }
       if (!component) {
         FailAt({file, Member(pointer, o.contains("index") ? "index" : "type")},
-               "a component of the node \"" + target->name + "\" (it has " + std::to_string(seen) + " " + type->name +
+               "a component of the node " + Q(target->name) + " (it has " + std::to_string(seen) + " " + type->name +
                    (seen == 1 ? "" : "s") + ")");
       }
     }
@@ -559,19 +617,26 @@ class Loader final : public LoadContext {
       } else if (key == "enabled") {
         ReadValue(v, component->enabled, file, at);
       } else if (!ReadNodeMember(*target, key, v, file, pointer)) {
-        FailAt({file, at},
-               "an override member: node, type, index, enabled, fields, position, rotation, scale, tag, "
-               "layer, active or keepOnSceneChange (not \"" +
-                   key + "\")");
+        Unhandled(key);
       }
     }
   }
 
   // --- Creation -------------------------------------------------------------------------------
 
+  // The range a field's registration declares, on its number or on each number of its array.
+  static void CheckRange(const FieldRange& range, const json& value, const Source& src) {
+    if (!range.min && !range.max) return;
+    if (value.is_number()) {
+      if (!range.Contains(value.get<double>())) FailAt(src, range.Describe() + " (not " + JsonExcerpt(value) + ")");
+    } else if (value.is_array()) {
+      for (size_t i = 0; i < value.size(); ++i) CheckRange(range, value[i], {src.file, Element(src.pointer, i)});
+    }
+  }
+
   void Create(NodeSpec& spec, Node* parent) {
     if (spec.keep && parent) {
-      FailAt(spec.keepSrc, "keepOnSceneChange only on a root node (\"" + spec.name + "\" has a parent)");
+      FailAt(spec.keepSrc, "keepOnSceneChange only on a root node (" + Q(spec.name) + " has a parent)");
     }
     Node& node = scene_.CreateNode(spec.name, parent);
     node.SetLocalPosition(spec.position);
@@ -585,7 +650,7 @@ class Loader final : public LoadContext {
       auto [it, added] = id.scope->ids.emplace(id.id, &node);
       if (!added && it->second != &node) {
         FailAt(id.src,
-               "an id not used before in this file (\"" + id.id + "\" is already \"" + it->second->Path() + "\")");
+               "an id not used before in this file (" + Q(id.id) + " is already " + Q(it->second->Path()) + ")");
       }
     }
     for (ComponentSpec& cs : spec.components) {
@@ -593,14 +658,25 @@ class Loader final : public LoadContext {
       c.SetEnabled(cs.enabled);
       for (const FieldSpec& f : cs.fields) {
         At(f.src, f.scope, &node);
+        const FieldInfo& field = *cs.type->FindField(f.name);
+        CheckRange(field.range, *f.value, f.src);
         try {
-          cs.type->FindField(f.name)->read(c, *f.value, *this);
+          field.read(c, *f.value, *this);
         } catch (const SceneDataError&) {
           throw;
         } catch (const std::exception& e) {
           // A reader of a component's own may throw something else; still say where.
           FailAt(f.src, std::string("a value that fits the field (") + e.what() + ")");
         }
+      }
+      for (const ComponentCheck& check : cs.type->checks) {
+        const std::string broken = check.broken(c);
+        if (broken.empty()) continue;
+        Source at{cs.src.file, Member(cs.src.pointer, "fields")};
+        for (const FieldSpec& f : cs.fields) {
+          if (std::find(check.fields.begin(), check.fields.end(), f.name) != check.fields.end()) at = f.src;
+        }
+        FailAt(at, broken);
       }
     }
     for (NodeSpec& child : spec.children) Create(child, &node);
@@ -612,6 +688,7 @@ class Loader final : public LoadContext {
   };
 
   Scene& scene_;
+  size_t nodeDepth_ = 0;
   const std::string* file_ = nullptr;
   std::string pointer_;
   Scope* scope_ = nullptr;
@@ -632,13 +709,11 @@ fs::path TemplatesDir() { return Paths::ContentDir() / "templates"; }
 void LoadScene(Scene& scene, const json& document, const std::string& file) { Loader(scene).Load(document, file); }
 
 void LoadScene(Scene& scene, const fs::path& file) {
-  const auto text = ReadFile(file);
-  if (!text) throw SceneDataError(file.string(), "", "a readable scene file (cannot open it)");
   json doc;
   try {
-    doc = json::parse(*text);
-  } catch (const json::parse_error& e) {
-    throw SceneDataError(file.string(), "", std::string("valid JSON (") + e.what() + ")");
+    doc = ReadJsonFile(file, kSceneFileLimits);
+  } catch (const JsonFileError& e) {
+    throw SceneDataError(e.File(), e.Pointer(), e.Expected());
   }
   LoadScene(scene, doc, file.string());
 }

@@ -3,6 +3,7 @@
 #include "engine/camera/camera.h"
 #include "engine/ui/button.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_world.h"
 
 namespace engine {
 
@@ -11,6 +12,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   RegisterCameraComponents(registry);
   RegisterUiComponents(registry);
   RegisterPhysicsComponents(registry);
+  RegisterRenderComponents(registry);
 }
 
 }  // namespace engine

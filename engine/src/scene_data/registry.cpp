@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/json_file.h"
+
 namespace engine {
 
 SceneDataError::SceneDataError(std::string file, std::string pointer, std::string expected)
-    : std::runtime_error(file + ": " + (pointer.empty() ? std::string("/") : pointer) + ": expected " + expected),
+    : std::runtime_error(file + ": " + (pointer.empty() ? std::string("/") : JsonPointerExcerpt(pointer)) +
+                         ": expected " + expected),
       file_(std::move(file)),
       pointer_(std::move(pointer)),
       expected_(std::move(expected)) {}
@@ -26,7 +29,7 @@ void FieldCodec<Color>::Read(const nlohmann::json& j, Color& out, LoadContext& c
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.Fail("a colour as \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)]");
   float v[4] = {0, 0, 0, 1};
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) ctx.Fail("a number", "/" + std::to_string(i));
+    if (!detail::FitsFloat<float>(j[i])) ctx.Fail(detail::FloatExpected<float>(), "/" + std::to_string(i));
     v[i] = j[i].get<float>();
   }
   out = {v[0], v[1], v[2], v[3]};
@@ -42,12 +45,30 @@ void FieldCodec<Curve>::Read(const nlohmann::json& j, Curve& out, LoadContext& c
     if (!k.is_array() || (k.size() != 2 && k.size() != 4)) ctx.Fail(kShape, at);
     float v[4] = {0, 0, 0, 0};
     for (size_t n = 0; n < k.size(); ++n) {
-      if (!k[n].is_number()) ctx.Fail("a number", at + "/" + std::to_string(n));
+      if (!detail::FitsFloat<float>(k[n])) ctx.Fail(detail::FloatExpected<float>(), at + "/" + std::to_string(n));
       v[n] = k[n].get<float>();
     }
     keys.push_back({v[0], v[1], v[2], v[3]});
   }
   out = Curve(std::move(keys));
+}
+
+namespace {
+std::string Number(double v) {
+  std::string text = std::to_string(v);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+}  // namespace
+
+std::string FieldRange::Describe() const {
+  if (min && max && minIncluded && maxIncluded) return "a number from " + Number(*min) + " to " + Number(*max);
+  std::string out = "a number";
+  if (min) out += minIncluded ? " of " + Number(*min) + " or more" : " above " + Number(*min);
+  if (min && max) out += " and";
+  if (max) out += maxIncluded ? " of at most " + Number(*max) : " below " + Number(*max);
+  return out;
 }
 
 const FieldInfo* ComponentType::FindField(std::string_view field) const {

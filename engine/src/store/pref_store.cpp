@@ -190,9 +190,11 @@ std::string PrefStore::CheckAndLoad() {
     return "its prefs table has another layout";
   }
 
-  if (int rc = Exec(db_, "PRAGMA journal_mode=WAL"); rc != SQLITE_OK) return fail(rc);
-  // A committed save must survive a power cut as well as a killed process.
-  if (int rc = Exec(db_, "PRAGMA synchronous=FULL"); rc != SQLITE_OK) return fail(rc);
+  // A commit appends to the write-ahead log and does not wait for the disk: once committed, a save
+  // is in the operating system's hands and survives the process being killed. Only checkpoints
+  // (the log copied back into the file) flush, and a power cut can cost the last commits, never
+  // the file's consistency.
+  if (int rc = Exec(db_, PrefStore::kConnectionSettings); rc != SQLITE_OK) return fail(rc);
   if (!hasTable) {
     const std::string create = std::string("BEGIN IMMEDIATE; ") + kCreateTable +
                                "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";

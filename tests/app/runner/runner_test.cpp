@@ -109,7 +109,7 @@ struct RunnerTest : ::testing::Test {
 };
 
 TEST_F(RunnerTest, ScriptEventsReachTheGameOnTheirFramesAndQuitEndsTheRun) {
-  // 720 x 1280 screen, orthographic half height 5: the world point (2.5, 0) is pixel (680, 640).
+  // 1080 x 1920 screen, orthographic half height 5: the world point (2.5, 0) is pixel (1020, 960).
   const Result r = RunScript(R"({"events": [
       {"frame": 2, "key": "Z"},
       {"at": 0.5, "pointer": "down", "screen": [100, 200]},
@@ -127,8 +127,8 @@ TEST_F(RunnerTest, ScriptEventsReachTheGameOnTheirFramesAndQuitEndsTheRun) {
   EXPECT_EQ(s["seconds"], 2.0);
   EXPECT_EQ(s["ended"], "quit");
   // The press and the focus change come between frames, before the frame they are due in.
-  std::vector<std::string> expected{"3 key Z",       "6 down 100,200",   "8 held 680,640",
-                                    "10 up 680,640", "10 pressed claim", "12 focus false"};
+  std::vector<std::string> expected{"3 key Z",       "6 down 100,200",   "8 held 1020,960",
+                                    "10 up 1020,960", "10 pressed claim", "12 focus false"};
   ASSERT_EQ(Recorder::Lines().size(), expected.size() + 1);
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Recorder::Lines()[i], expected[i]);
   EXPECT_EQ(Recorder::Lines().back().rfind("20 quit ", 0), 0u) << Recorder::Lines().back();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/runtime.h"
+#include "engine/physics/rope.h"
 #include "scene_data_test_support.h"
 
 namespace engine {
@@ -182,6 +183,7 @@ TEST_F(LoaderTest, BadFilesNameTheFileThePointerAndWhatWasExpected) {
   Write("templates/loop2.json", R"({"name": "L2", "children": [{"template": "loop"}]})");
   Write("templates/broken.json", R"({"name": "B", "components": [{"type": "Probe", "fields": {"count": 1.5}}]})");
   Write("templates/plain.json", R"({"name": "P", "components": [{"type": "Probe"}]})");
+  Write("templates/ball.json", R"({"name": "Ball", "components": [{"type": "SphereCollider"}]})");
   const BadCase cases[] = {
       {"wrong field type",
        R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"speed": "fast"}}]}]})",
@@ -216,7 +218,7 @@ TEST_F(LoaderTest, BadFilesNameTheFileThePointerAndWhatWasExpected) {
        "/nodes/0/components/0/fields/actions/0", "operation \"Jump\""},
       {"operation argument of a wrong type",
        R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"actions": [{"target": ".", "operation": "Add", "args": ["x"]}]}}]}]})",
-       "/nodes/0/components/0/fields/actions/0/args/0", "an integer as argument 1 of \"Add\""},
+       "/nodes/0/components/0/fields/actions/0/args/0", "an integer from -2147483648 to 2147483647 as argument 1 of \"Add\""},
       {"operation argument missing",
        R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"actions": [{"target": ".", "operation": "Say"}]}}]}]})",
        "/nodes/0/components/0/fields/actions/0/args", "1 argument(s) for \"Say\""},
@@ -230,7 +232,7 @@ TEST_F(LoaderTest, BadFilesNameTheFileThePointerAndWhatWasExpected) {
       {"keep on a child", R"({"nodes": [{"name": "A", "children": [{"name": "B", "keepOnSceneChange": true}]}]})",
        "/nodes/0/children/0/keepOnSceneChange", "only on a root node"},
       {"not JSON", R"({"nodes": [)", "", "valid JSON"},
-      {"no nodes", R"({"node": []})", "/node", "the member \"nodes\""},
+      {"no nodes", R"({"node": []})", "/node", "a scene member: nodes (not \"node\")"},
       {"missing template", R"({"nodes": [{"template": "ghost"}]})", "/nodes/0/template", "an existing template"},
       {"template outside its folder", R"({"nodes": [{"template": "../scenes/bad"}]})", "/nodes/0/template",
        "leads out of it"},
@@ -244,6 +246,59 @@ TEST_F(LoaderTest, BadFilesNameTheFileThePointerAndWhatWasExpected) {
       {"override of fields without a type",
        R"({"nodes": [{"template": "plain", "overrides": [{"fields": {"speed": 1}}]}]})", "/nodes/0/overrides/0/fields",
        "a \"type\""},
+      {"unknown component member", R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "enable": true}]}]})",
+       "/nodes/0/components/0/enable", "a component member: type, enabled or fields (not \"enable\")"},
+      {"unknown override member",
+       R"({"nodes": [{"template": "plain", "overrides": [{"node": ".", "children": []}]}]})",
+       "/nodes/0/overrides/0/children", "an override member: node, type, index, enabled, fields, position"},
+      {"unknown reference member",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"peer": {"node": ".", "kind": "Probe"}}}]}]})",
+       "/nodes/0/components/0/fields/peer/kind", "a component reference member: node, type or index"},
+      // Numbers beyond what the field's C++ type holds.
+      {"integer beyond an int",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"count": 4294967296}}]}]})",
+       "/nodes/0/components/0/fields/count", "an integer from -2147483648 to 2147483647"},
+      {"number beyond a float",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"offset": [0, 1e39, 0]}}]}]})",
+       "/nodes/0/components/0/fields/offset/1", "within about ±3.4e38"},
+      {"number beyond a double",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"speed": 1e309}}]}]})",
+       "/nodes/0/components/0/fields/speed", "range of a double"},
+      {"layer beyond an int", R"({"nodes": [{"name": "A", "layer": -4294967296}]})", "/nodes/0/layer", "an integer from"},
+      // Values that make no physical sense, refused by the ranges of the engine's registrations.
+      {"negative radius",
+       R"({"nodes": [{"name": "A", "components": [{"type": "SphereCollider", "fields": {"radius": -0.5}}]}]})",
+       "/nodes/0/components/0/fields/radius", "a number of 0 or more (not -0.5)"},
+      {"negative mass",
+       R"({"nodes": [{"name": "A", "components": [{"type": "RigidBody", "fields": {"mass": -1}}]}]})",
+       "/nodes/0/components/0/fields/mass", "a number of 0 or more"},
+      {"negative box edge",
+       R"({"nodes": [{"name": "A", "components": [{"type": "BoxCollider", "fields": {"size": [1, -2, 1]}}]}]})",
+       "/nodes/0/components/0/fields/size/1", "a number of 0 or more (not -2)"},
+      {"rope of 100000 segments",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Rope", "fields": {"segments": 100000}}]}]})",
+       "/nodes/0/components/0/fields/segments", "a number from 1 to 1000 (not 100000)"},
+      {"rope of 2000000000 segments",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Rope", "fields": {"segments": 2000000000}}]}]})",
+       "/nodes/0/components/0/fields/segments", "a number from 1 to 1000"},
+      {"rope of no segments",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Rope", "fields": {"segments": 0}}]}]})",
+       "/nodes/0/components/0/fields/segments", "a number from 1 to 1000"},
+      {"near plane beyond the far plane",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Camera", "fields": {"farClip": 10, "nearClip": 20}}]}]})",
+       "/nodes/0/components/0/fields/nearClip", "a nearClip nearer than the farClip"},
+      {"near plane beyond the default far plane",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Camera", "fields": {"nearClip": 5000}}]}]})",
+       "/nodes/0/components/0/fields/nearClip", "a nearClip nearer than the farClip"},
+      {"perspective camera with its near plane behind it",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Camera", "fields": {"nearClip": -1}}]}]})",
+       "/nodes/0/components/0/fields/nearClip", "a nearClip above 0 for a perspective camera"},
+      {"field of view of 180 degrees",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Camera", "fields": {"fieldOfView": 180}}]}]})",
+       "/nodes/0/components/0/fields/fieldOfView", "a number above 0 and below 180"},
+      {"override with a nonsense value",
+       R"({"nodes": [{"template": "ball", "overrides": [{"type": "SphereCollider", "fields": {"radius": -1}}]}]})",
+       "/nodes/0/overrides/0/fields/radius", "a number of 0 or more"},
       {"override with a bad value",
        R"({"nodes": [{"template": "plain", "overrides": [{"type": "Probe", "fields": {"speed": true}}]}]})",
        "/nodes/0/overrides/0/fields/speed", "a number"},
@@ -265,6 +320,105 @@ TEST_F(LoaderTest, BadFilesNameTheFileThePointerAndWhatWasExpected) {
       EXPECT_NE(what.find("expected"), std::string::npos) << what;
       EXPECT_FALSE(local.GetScene().IsBuilt());
     }
+  }
+}
+
+TEST_F(LoaderTest, ValuesWithinTheirRangesLoad) {
+  const auto file = Write("scenes/ok.json", R"({"nodes": [
+    {"name": "Cam", "components": [{"type": "Camera", "fields": {"projection": "Orthographic", "nearClip": -5, "farClip": 5}}]},
+    {"name": "Ball", "components": [{"type": "SphereCollider", "fields": {"radius": 0}}, {"type": "RigidBody", "fields": {"mass": 0}}]},
+    {"name": "Rope", "components": [{"type": "Rope", "fields": {"segments": 1000, "stiffness": 1}}]},
+    {"name": "P", "components": [{"type": "Probe", "fields": {"count": -2147483648, "offset": [3.4e38, 0, 0]}}]}
+  ]})");
+  LoadScene(scene, file);
+  EXPECT_EQ(scene.Find("Rope")->GetComponent<Rope>()->Def().segments, 1000);
+  EXPECT_EQ(ProbeAt("P").count, -2147483648);
+  EXPECT_FLOAT_EQ(scene.Find("Cam")->GetComponent<Camera>()->NearClip(), -5);
+}
+
+// `depth` nodes inside one another around `leaf`.
+std::string Chain(int depth, const std::string& leaf) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open += R"({"name": "N", "children": [)";
+    close += "]}";
+  }
+  return open + leaf + close;
+}
+
+// Deep or huge input is refused with the file and the place; nothing recurses through it.
+TEST_F(LoaderTest, DeepAndHugeInputIsRefusedNamingTheFile) {
+  struct Case {
+    std::string name, text, pointer, expected;
+  };
+  const std::string huge(10 * 1024 * 1024, 'x');
+  const Case cases[] = {
+      {"8,000-deep children", R"({"nodes": [)" + Chain(8000, R"({"name": "Leaf"})") + "]}", "",
+       "at most 256 levels of nested arrays and objects in a scene file"},
+      {"50,000-deep field value",
+       R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"nodes": )" + std::string(50000, '[') +
+           std::string(50000, ']') + "}}]}]}",
+       "", "at most 256 levels of nested arrays and objects in a scene file"},
+      {"10 MB type name", R"({"nodes": [{"name": "A", "components": [{"type": ")" + huge + R"("}]}]})",
+       "/nodes/0/components/0/type", "(10485760 bytes) is unknown"},
+      {"10 MB member name", R"({"nodes": [{"name": "A", ")" + huge + R"(": 1}]})", "", "a node member"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = Write("scenes/deep.json", c.text);
+    Runtime local;
+    try {
+      LoadScene(local.GetScene(), file);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const SceneDataError& e) {
+      EXPECT_EQ(e.File(), file.string());
+      if (!c.pointer.empty()) {
+        EXPECT_EQ(e.Pointer(), c.pointer);
+      }
+      EXPECT_NE(e.Expected().find(c.expected), std::string::npos) << e.what();
+      EXPECT_LT(std::string(e.what()).size(), 2000u);
+    }
+  }
+}
+
+TEST_F(LoaderTest, NodesNestedPastTheLimitAreRefusedAlsoAcrossTemplates) {
+  // 8,000 nodes deep, handed over already parsed: the loader's own depth bound holds.
+  nlohmann::json node = {{"name", "Leaf"}};
+  for (int i = 0; i < 8000; ++i) node = {{"name", "N"}, {"children", nlohmann::json::array({std::move(node)})}};
+  try {
+    LoadScene(scene, nlohmann::json{{"nodes", nlohmann::json::array({std::move(node)})}}, "deep.json");
+    ADD_FAILURE() << "loaded without an error";
+  } catch (const SceneDataError& e) {
+    EXPECT_EQ(e.File(), "deep.json");
+    EXPECT_EQ(e.Pointer().rfind("/nodes/0/children/0/children/0/", 0), 0u);
+    EXPECT_EQ(std::count(e.Pointer().begin(), e.Pointer().end(), '/'), 2 + 2 * static_cast<long>(kMaxNodeDepth));  // the 101st node
+    EXPECT_NE(e.Expected().find("a node nested at most 100 deep"), std::string::npos) << e.Expected();
+  }
+
+  // 60 nodes deep in a template used 60 deep in a scene: each file is shallow, the nodes are not.
+  Write("templates/tall.json", Chain(60, R"({"name": "Leaf"})"));
+  const auto file = Write("scenes/tall.json", R"({"nodes": [)" + Chain(60, R"({"template": "tall"})") + "]}");
+  Runtime local;
+  try {
+    LoadScene(local.GetScene(), file);
+    ADD_FAILURE() << "loaded without an error";
+  } catch (const SceneDataError& e) {
+    EXPECT_EQ(e.File(), (root / "templates/tall.json").string());
+    EXPECT_NE(e.Expected().find("a node nested at most 100 deep"), std::string::npos) << e.Expected();
+  }
+
+  // Templates whose roots are each an instance of the next: bounded by the template nesting.
+  for (int i = 0; i < 40; ++i) {
+    Write("templates/t" + std::to_string(i) + ".json", R"({"template": "t)" + std::to_string(i + 1) + "\"}");
+  }
+  const auto chained = Write("scenes/chained.json", R"({"nodes": [{"template": "t0"}]})");
+  Runtime other;
+  try {
+    LoadScene(other.GetScene(), chained);
+    ADD_FAILURE() << "loaded without an error";
+  } catch (const SceneDataError& e) {
+    EXPECT_EQ(e.Pointer(), "/template");
+    EXPECT_NE(e.Expected().find("templates used inside one another at most 32 deep"), std::string::npos) << e.Expected();
   }
 }
 

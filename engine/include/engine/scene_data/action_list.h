@@ -22,6 +22,8 @@ struct BoundAction {
   OperationInfo operation;
   /// JSON array of the fixed arguments (`operation.argCount` of them).
   nlohmann::json args = nlohmann::json::array();
+  /// The node argument of an operation that takes a scene node (see `OperationInfo::callWithNode`).
+  Node* nodeArg = nullptr;
 
   /// Calls the operation on the target; does nothing without a target.
   void Invoke() const;
@@ -33,6 +35,9 @@ class ActionList {
   /// Throws `std::invalid_argument` when the type is unregistered, has no such operation, or the
   /// arguments do not fit it.
   void Add(Component& target, std::string_view operation, nlohmann::json args = nlohmann::json::array());
+  /// Binds `operation` of `target` whose argument is a scene node. Throws like `Add` when the
+  /// operation does not take a node.
+  void AddWithNode(Component& target, std::string_view operation, Node* node);
   /// Calls every binding in order. Bindings added or removed by a call take effect next time.
   void Invoke() const;
   /// True when some binding calls an operation of this name.

@@ -3,7 +3,9 @@
 // JSON pointer of the bad value and what was expected; `LoadContext` knows the file and the pointer.
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -66,6 +68,40 @@ struct EnumNames;
 template <class T, class Enable = void>
 struct FieldCodec;  // static void Read(const nlohmann::json&, T&, LoadContext&)
 
+namespace detail {
+/// Whether `j` is an integer that `T` holds (4294967296 does not fit an `int`).
+template <class T>
+bool FitsInteger(const nlohmann::json& j) {
+  if (!j.is_number_integer()) return false;
+  if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+  const int64_t v = j.get<int64_t>();
+  if constexpr (std::is_unsigned_v<T>) {
+    return v >= 0 && static_cast<uint64_t>(v) <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+  } else {
+    return v >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+           v <= static_cast<int64_t>(std::numeric_limits<T>::max());
+  }
+}
+/// "an integer from -2147483648 to 2147483647".
+template <class T>
+std::string IntegerExpected() {
+  return "an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+         std::to_string(std::numeric_limits<T>::max());
+}
+/// Whether `j` is a number that `T` holds (1e39 is beyond a `float`).
+template <class T>
+bool FitsFloat(const nlohmann::json& j) {
+  if (!j.is_number()) return false;
+  const double v = j.get<double>();
+  return v >= -static_cast<double>(std::numeric_limits<T>::max()) &&
+         v <= static_cast<double>(std::numeric_limits<T>::max());
+}
+template <class T>
+const char* FloatExpected() {
+  return std::is_same_v<T, float> ? "a number (within about ±3.4e38)" : "a number";
+}
+}  // namespace detail
+
 template <>
 struct FieldCodec<bool> {
   static void Read(const nlohmann::json& j, bool& out, LoadContext& ctx) {
@@ -77,7 +113,7 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Read(const nlohmann::json& j, T& out, LoadContext& ctx) {
-    if (!j.is_number_integer()) ctx.Fail("an integer");
+    if (!detail::FitsInteger<T>(j)) ctx.Fail(detail::IntegerExpected<T>());
     out = j.get<T>();
   }
 };
@@ -86,6 +122,7 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Read(const nlohmann::json& j, T& out, LoadContext& ctx) {
     if (!j.is_number()) ctx.Fail("a number");
+    if (!detail::FitsFloat<T>(j)) ctx.Fail(detail::FloatExpected<T>());
     out = j.get<T>();
   }
 };
@@ -102,7 +139,7 @@ namespace detail {
 inline void ReadFloats(const nlohmann::json& j, float* out, size_t n, LoadContext& ctx, const char* what) {
   if (!j.is_array() || j.size() != n) ctx.Fail(what);
   for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) ctx.Fail("a number", "/" + std::to_string(i));
+    if (!detail::FitsFloat<float>(j[i])) ctx.Fail(detail::FloatExpected<float>(), "/" + std::to_string(i));
     out[i] = j[i].get<float>();
   }
 }

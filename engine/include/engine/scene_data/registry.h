@@ -6,13 +6,23 @@
 //     r.Register<Spinner>("Spinner")
 //         .Field("speed", &Spinner::speed)          // float, read from {"speed": 90}
 //         .Field("target", &Spinner::target)        // Node*, read from a node reference
+//         .Field("arms", &Spinner::arms).Range(1, 8)  // refused outside 1..8 when a scene is read
 //         .Operation("Reverse", &Spinner::Reverse); // bindable: buttons, action lists
 //   }
 //
-// Field types are read by `FieldCodec<T>`; specialise it for a new type (see field_codec.h).
+// Field types are read by `FieldCodec<T>`; specialise it for a new type (see field_codec.h). An
+// integer field refuses values outside its C++ type, a number field values outside a float.
+//
+// Ranges: `AtLeast`, `Above`, `AtMost`, `Below` and `Range` (both ends included) limit the field
+// registered just before them. They apply to the number the file gives, or to every number of an
+// array ([x, y, z] sizes), before the field is set; a value outside is a load error at its pointer.
+// A rule between fields (a near plane before a far one) is a `Check` on the component, run once all
+// its fields from the file are set.
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,10 +37,30 @@
 
 namespace engine {
 
+/// Limits of a field's numbers, declared in its registration.
+struct FieldRange {
+  std::optional<double> min, max;
+  bool minIncluded = true, maxIncluded = true;
+  bool Contains(double v) const {
+    return !((min && (minIncluded ? v < *min : v <= *min)) || (max && (maxIncluded ? v > *max : v >= *max)));
+  }
+  /// "a number of 0 or more", "a number from 1 to 512", "a number above 0 and below 180".
+  std::string Describe() const;
+};
+
 /// A field of a registered component: reads its JSON value into the component.
 struct FieldInfo {
   std::string name;
   std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
+  FieldRange range = {};
+};
+
+/// A rule between fields of a component, run when a scene file has set them: returns what was
+/// expected when the component breaks it, and nothing when it holds. The error points at the last
+/// of `fields` that the file gives (at the component's fields when it gives none).
+struct ComponentCheck {
+  std::vector<std::string> fields;
+  std::function<std::string(const Component&)> broken;
 };
 
 /// A bindable operation. `args` is the JSON array of fixed arguments stored with the binding
@@ -43,6 +73,10 @@ struct OperationInfo {
   /// JSON value, so that a bad binding fails when the scene file is read rather than when it fires.
   std::string argExpected = {};
   std::function<bool(const nlohmann::json&)> acceptsArg = {};
+  /// For an operation whose argument is a scene node: the binding stores a node reference, resolved
+  /// when the file is read, and calls this with the node (null for a `null` reference) in place of
+  /// `call`.
+  std::function<void(Component&, Node*)> callWithNode = {};
 };
 
 namespace detail {
@@ -51,9 +85,9 @@ bool AcceptsOperationArg(const nlohmann::json& j) {
   if constexpr (std::is_same_v<A, bool>) {
     return j.is_boolean();
   } else if constexpr (std::is_integral_v<A>) {
-    return j.is_number_integer();
+    return FitsInteger<A>(j);
   } else if constexpr (std::is_floating_point_v<A>) {
-    return j.is_number();
+    return FitsFloat<A>(j);
   } else if constexpr (std::is_same_v<A, std::string>) {
     return j.is_string();
   } else {
@@ -61,11 +95,11 @@ bool AcceptsOperationArg(const nlohmann::json& j) {
   }
 }
 template <class A>
-const char* OperationArgExpected() {
+std::string OperationArgExpected() {
   if constexpr (std::is_same_v<A, bool>) {
     return "a boolean";
   } else if constexpr (std::is_integral_v<A>) {
-    return "an integer";
+    return IntegerExpected<A>();
   } else if constexpr (std::is_floating_point_v<A>) {
     return "a number";
   } else if constexpr (std::is_same_v<A, std::string>) {
@@ -82,6 +116,7 @@ struct ComponentType {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
+  std::vector<ComponentCheck> checks;
 
   const FieldInfo* FindField(std::string_view field) const;
   const OperationInfo* FindOperation(std::string_view op) const;
@@ -106,10 +141,35 @@ class ComponentTypeBuilder {
                                                                        LoadContext& ctx) { read(static_cast<T&>(c), j, ctx); }});
     return *this;
   }
+  /// Limits of the numbers of the field registered last (see the top of this file).
+  ComponentTypeBuilder& AtLeast(double min) { return Limit(min, true, true); }
+  ComponentTypeBuilder& Above(double min) { return Limit(min, false, true); }
+  ComponentTypeBuilder& AtMost(double max) { return Limit(max, true, false); }
+  ComponentTypeBuilder& Below(double max) { return Limit(max, false, false); }
+  ComponentTypeBuilder& Range(double min, double max) { return AtLeast(min).AtMost(max); }
+
+  /// A rule between fields, run once the scene file has set them (see `ComponentCheck`).
+  ComponentTypeBuilder& Check(std::vector<std::string> fields, std::function<std::string(const T&)> broken) {
+    type_.checks.push_back({std::move(fields), [broken = std::move(broken)](const Component& c) {
+                              return broken(static_cast<const T&>(c));
+                            }});
+    return *this;
+  }
+
   /// An operation without arguments.
   ComponentTypeBuilder& Operation(std::string name, void (T::*fn)()) {
     type_.operations.push_back(
         {std::move(name), 0, [fn](Component& c, const nlohmann::json&) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  /// An operation whose one fixed argument is a scene node, written in the file as a node reference
+  /// ("#id", a path) or `null`.
+  ComponentTypeBuilder& Operation(std::string name, void (T::*fn)(Node*)) {
+    OperationInfo op{std::move(name), 1, [](Component&, const nlohmann::json&) {}};
+    op.argExpected = "a node reference (\"#id\" or a path) or null";
+    op.acceptsArg = [](const nlohmann::json& j) { return j.is_string() || j.is_null(); };
+    op.callWithNode = [fn](Component& c, Node* node) { (static_cast<T&>(c).*fn)(node); };
+    type_.operations.push_back(std::move(op));
     return *this;
   }
   /// An operation with one fixed argument (bool, int, float, text), stored with the binding.
@@ -125,6 +185,14 @@ class ComponentTypeBuilder {
   }
 
  private:
+  ComponentTypeBuilder& Limit(double value, bool included, bool low) {
+    if (type_.fields.empty()) throw std::logic_error("a range needs a field registered before it");
+    FieldRange& r = type_.fields.back().range;
+    (low ? r.min : r.max) = value;
+    (low ? r.minIncluded : r.maxIncluded) = included;
+    return *this;
+  }
+
   ComponentType& type_;
 };
 

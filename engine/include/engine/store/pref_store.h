@@ -2,6 +2,8 @@
 // The preference store: a key-value file of the data folder, each key holding one integer, one
 // float or one text. Changes are visible to reads at once and reach the file at `Save`, all of them
 // in one committed transaction, so a process killed mid-save finds either the old or the new values.
+// What survives: every committed save survives the process being killed at any moment, while a
+// power cut (or an operating system crash) may lose the last saves before it, never the file.
 
 #include <cstdint>
 #include <filesystem>
@@ -60,6 +62,9 @@ class PrefStore {
  public:
   /// The store's file name inside the data folder.
   static constexpr const char* kFileName = "prefs.sqlite3";
+  /// What every connection of the store runs first: the write-ahead log, and commits that do not
+  /// wait for the disk. Benchmarks and tools that write the file beside the store use the same.
+  static constexpr const char* kConnectionSettings = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
 
   /// Opens (or creates) the store file at `file`. Throws `StoreOpenError`.
   explicit PrefStore(std::filesystem::path file, PrefStoreOptions options = {});

@@ -33,6 +33,8 @@ class Button : public Component {
   /// A click: calls `OnClick()` when visible and interactable; returns whether it did.
   bool Click();
 
+  void OnCreate() override;
+
  private:
   friend void RegisterUiComponents(ComponentRegistry& registry);
   std::string label_;
@@ -40,8 +42,8 @@ class Button : public Component {
   bool interactable_ = true;
 };
 
-/// Registers "Button" for scene files: fields `label`, `onClick`, `interactable`; operation
-/// "SetInteractable" (bool).
+/// Registers the UI types for scene files: "Button" (fields `label`, `onClick`, `interactable`;
+/// operation "SetInteractable" (bool)), "UiRect", "TextLabel", "Image" and "Swing".
 void RegisterUiComponents(ComponentRegistry& registry);
 
 }  // namespace engine

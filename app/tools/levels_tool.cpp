@@ -1,0 +1,353 @@
+#include "app/tools/levels_tool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "app/runner/components.h"
+#include "app/runner/input_script.h"
+#include "app/runner/options.h"
+#include "engine/camera/camera.h"
+#include "engine/core/clock.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/paths.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/rope.h"
+#include "engine/scene_data/loader.h"
+#include "engine/scene_data/registry.h"
+#include "game/flow/level_controller.h"
+#include "game/flow/level_item.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/ui_manager.h"
+#include "game/rig/drag_mover_object.h"
+#include "game/rig/finish_controller.h"
+#include "game/rig/glass_character_controller.h"
+#include "sdk/data/data_model.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json]";
+/// Game seconds a solution has to win its level.
+constexpr double kLevelSeconds = 60;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+std::filesystem::path SolutionPath(int32_t index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "level-%02d.json", static_cast<int>(index));
+  return engine::Paths::ContentDir() / "solutions" / name;
+}
+
+// Short names of the item kinds, as a designer speaks of them.
+std::string ItemKind(const engine::Node& node) {
+  static const std::map<std::string, std::string> kShort = {{"CannonballController", "cannon"},
+                                                           {"CrashableItem", "crashable"},
+                                                           {"EquipableItem", "equipable"},
+                                                           {"TrapDoorLockController", "trap door"}};
+  for (const auto& c : node.Components()) {
+    if (!dynamic_cast<game::ILevelItem*>(c.get())) continue;
+    const engine::ComponentType* type = engine::ComponentRegistry::Global().TypeOf(*c);
+    if (!type) continue;
+    const auto it = kShort.find(type->name);
+    return it != kShort.end() ? it->second : type->name;
+  }
+  return "item";
+}
+
+// "cannon, equipable ×2, trap": the level's items in order of first appearance, then its traps.
+std::string ItemsOf(const game::LevelController& level) {
+  std::vector<std::pair<std::string, int>> counts;
+  auto count = [&](const std::string& kind) {
+    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == kind; });
+    if (it == counts.end()) {
+      counts.emplace_back(kind, 1);
+    } else {
+      ++it->second;
+    }
+  };
+  for (const engine::Node* item : level.levelItems) {
+    if (item) count(ItemKind(*item));
+  }
+  const int traps = [&] {
+    int n = 0;
+    std::vector<const engine::Node*> stack{&level.GetNode()};
+    while (!stack.empty()) {
+      const engine::Node* node = stack.back();
+      stack.pop_back();
+      if (node->CompareTag("Trap")) ++n;
+      for (const engine::Node* child : node->Children()) stack.push_back(child);
+    }
+    return n;
+  }();
+  for (int i = 0; i < traps; ++i) count("trap");
+  std::string text;
+  for (const auto& [kind, n] : counts) {
+    if (!text.empty()) text += ", ";
+    text += kind + (n > 1 ? " ×" + std::to_string(n) : "");
+  }
+  return text.empty() ? "-" : text;
+}
+
+// The largest length over tear length of the glass's ropes right now.
+double StretchNow() {
+  const game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
+  if (!glass) return 0;
+  double most = 0;
+  for (const game::DragMoverObject* handle : glass->dragMoverObjects) {
+    if (!handle || !handle->mRope || handle->tmpMaxLength <= 0) continue;
+    most = std::max(most, static_cast<double>(handle->mRope->CurrentLength() / handle->tmpMaxLength));
+  }
+  return most;
+}
+
+// Sends the solution's events due `sinceLoad` seconds after the load, as the autoplay does.
+class SolutionPlayer {
+ public:
+  SolutionPlayer(InputScript script, engine::Runtime& rt) : script_(std::move(script)), rt_(rt) {}
+
+  void SendDue(double sinceLoad) {
+    for (; next_ < script_.events.size(); ++next_) {
+      const ScriptEvent& e = script_.events[next_];
+      if (!e.at || *e.at > sinceLoad + 1e-6) break;
+      std::optional<engine::Vec2> screen;
+      if (e.position) {
+        if (e.world) {
+          engine::Camera* camera = engine::Camera::Main(rt_.GetScene());
+          if (!camera) throw UsageError(e.where + ": a world position needs a main camera");
+          screen = camera->WorldToScreenPoint(*e.position).XY();
+        } else {
+          screen = e.position->XY();
+        }
+      }
+      engine::Input& input = rt_.GetInput();
+      switch (e.kind) {
+        case ScriptEvent::Kind::PointerDown:
+          if (screen) input.InjectPointerDown(*screen);
+          break;
+        case ScriptEvent::Kind::PointerMove:
+          if (screen) input.InjectPointerMove(*screen);
+          break;
+        case ScriptEvent::Kind::PointerUp:
+          screen ? input.InjectPointerUp(*screen) : input.InjectPointerUp();
+          break;
+        default:
+          throw UsageError(e.where + ": a solution plays as a player does: pointer downs, moves and ups only");
+      }
+    }
+  }
+
+ private:
+  InputScript script_;
+  engine::Runtime& rt_;
+  size_t next_ = 0;
+};
+
+// Puts the process-wide settings a measurement changes back as it found them.
+class MeasureScope {
+ public:
+  explicit MeasureScope(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
+    std::filesystem::remove_all(dataDir_);
+    std::filesystem::create_directories(dataDir_);
+    engine::Paths::SetDataDir(dataDir_);
+    sdk::DataModel::Reset();
+    engine::Clock::Fix(engine::DateTime::FromParts(2026, 1, 1, 12, 0, 0));
+  }
+  ~MeasureScope() {
+    sdk::DataModel::Reset();
+    engine::Clock::UseRealTime();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+  }
+  MeasureScope(const MeasureScope&) = delete;
+  MeasureScope& operator=(const MeasureScope&) = delete;
+
+ private:
+  std::filesystem::path dataDir_;
+};
+
+bool IsOpen(const engine::Node* panel) { return panel && panel->IsActiveInHierarchy(); }
+
+std::string Fixed(double v, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+}  // namespace
+
+nlohmann::json LevelRow::ToJson() const {
+  nlohmann::json j = {{"index", index},   {"name", name},          {"items", items},
+                      {"won", won},       {"seconds", seconds},    {"maxStretch", maxStretch},
+                      {"liquid", liquid}, {"frameMs", frameMs},    {"frames", frames}};
+  if (!won) j["reason"] = reason;
+  return j;
+}
+
+LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir) {
+  LevelRow row;
+  row.index = index;
+  MeasureScope scope(dataDir);
+  engine::Runtime rt;
+  RegisterAllComponents();
+  engine::LoadScene(rt.GetScene(), engine::ScenePath("game"));
+  sdk::DataModel::CurrentLevel().Value(index);
+
+  // The first frame starts the game and loads the level picked by the counter.
+  rt.StepFrame(static_cast<float>(kFrameSeconds));
+  const game::LevelManager* manager = game::LevelManager::Instance;
+  if (!manager || manager->levelID < 0 || manager->levelID >= static_cast<int32_t>(manager->levelControllers.size())) {
+    row.reason = "the scene loaded no level";
+    return row;
+  }
+  const game::LevelController& level = *manager->levelControllers[manager->levelID];
+  row.name = level.GetNode().Name();
+  row.items = ItemsOf(level);
+  const std::filesystem::path file = SolutionPath(index);
+  if (!std::filesystem::exists(file)) {
+    row.reason = "no solution at " + file.string();
+    return row;
+  }
+  SolutionPlayer player(LoadInputScript(file), rt);
+
+  const double loadElapsed = kFrameSeconds;
+  const double loadGameTime = rt.GetTime().TimeSinceStart();
+  double elapsed = loadElapsed;
+  double wallSeconds = 0;
+  for (;;) {
+    player.SendDue(elapsed - loadElapsed);
+    const auto before = std::chrono::steady_clock::now();
+    rt.StepFrame(static_cast<float>(kFrameSeconds));
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    ++row.frames;
+    elapsed += kFrameSeconds;
+    row.maxStretch = std::max(row.maxStretch, StretchNow());
+    row.seconds = rt.GetTime().TimeSinceStart() - loadGameTime;
+    const game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
+    if (glass) row.liquid = glass->liquidFillAmount;
+    const game::FinishController* finish = game::FinishController::Instance;
+    // The finish zone switches itself off in the frame its hold timer completes: the win.
+    if (finish && !finish->isActive) {
+      row.won = true;
+      break;
+    }
+    const game::UIManager* ui = game::UIManager::Instance;
+    if ((glass && glass->isBroken) || (ui && IsOpen(ui->failPanel))) {
+      row.reason = glass && glass->isBroken ? "the glass broke" : "the level failed";
+      break;
+    }
+    if (row.seconds > kLevelSeconds) {
+      row.reason = "not won within " + Fixed(kLevelSeconds, 0) + " s";
+      break;
+    }
+  }
+  row.frameMs = row.frames ? wallSeconds * 1000.0 / static_cast<double>(row.frames) : 0;
+  rt.Quit();
+  return row;
+}
+
+std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
+  int32_t count = 0;
+  {
+    // The level manager's children are the levels.
+    MeasureScope scope(dataDir);
+    engine::Runtime rt;
+    RegisterAllComponents();
+    engine::LoadScene(rt.GetScene(), engine::ScenePath("game"));
+    if (const auto* manager = rt.GetScene().FindComponent<game::LevelManager>(true)) {
+      count = static_cast<int32_t>(manager->GetNode().ChildCount());
+    }
+  }
+  std::vector<LevelRow> rows;
+  for (int32_t i = 0; i < count; ++i) rows.push_back(MeasureLevel(i, dataDir));
+  return rows;
+}
+
+int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::filesystem::path contentDir;
+  bool json = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--json") {
+      json = true;
+    } else if (arg == "--content") {
+      if (i + 1 >= args.size()) {
+        err << "ropebowl levels: --content needs a folder\n" << kUsage << '\n';
+        return 2;
+      }
+      contentDir = args[++i];
+    } else if (arg == "--help" || arg == "-h") {
+      out << kUsage << '\n';
+      return 0;
+    } else {
+      err << "ropebowl levels: unknown option " << arg << '\n' << kUsage << '\n';
+      return 2;
+    }
+  }
+  const std::filesystem::path savedContent = engine::Paths::ContentDir();
+  if (!contentDir.empty()) {
+    if (!std::filesystem::is_directory(contentDir)) {
+      err << "ropebowl levels: --content: no folder at " << contentDir.string() << '\n';
+      return 2;
+    }
+    engine::Paths::SetContentDir(contentDir);
+  }
+  const std::filesystem::path dataDir =
+      std::filesystem::temp_directory_path() / ("ropebowl-levels-" + std::to_string(::getpid()));
+  // The game's own chatter would drown the table; warnings and errors still show.
+  engine::Log::SetStderrLevel(engine::LogLevel::Warning);
+  std::vector<LevelRow> rows;
+  int code = 0;
+  try {
+    rows = MeasureLevels(dataDir);
+  } catch (const std::exception& e) {
+    err << "ropebowl levels: " << e.what() << '\n';
+    code = 1;
+  }
+  engine::Log::SetStderrLevel(engine::LogLevel::Info);
+  engine::Paths::SetContentDir(savedContent);
+  if (code != 0) return code;
+  if (rows.empty()) {
+    err << "ropebowl levels: the game scene has no levels\n";
+    return 1;
+  }
+
+  const bool allWon = std::all_of(rows.begin(), rows.end(), [](const LevelRow& r) { return r.won; });
+  if (json) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const LevelRow& r : rows) list.push_back(r.ToJson());
+    out << list.dump(2) << '\n';
+  } else {
+    std::ostringstream table;
+    char line[256];
+    std::snprintf(line, sizeof line, "%-3s %-22s %-34s %-6s %8s %8s %7s %9s\n", "#", "name", "items", "result",
+                  "seconds", "stretch", "liquid", "frame ms");
+    table << line;
+    for (const LevelRow& r : rows) {
+      std::snprintf(line, sizeof line, "%-3d %-22s %-34s %-6s %8s %8s %7s %9s", r.index, r.name.c_str(),
+                    r.items.c_str(), r.won ? "won" : "LOST", Fixed(r.seconds, 2).c_str(),
+                    Fixed(r.maxStretch, 2).c_str(), Fixed(r.liquid, 2).c_str(), Fixed(r.frameMs, 3).c_str());
+      table << line;
+      if (!r.won) table << "  <- " << r.reason;
+      table << '\n';
+    }
+    out << table.str();
+  }
+  if (!allWon) {
+    err << "ropebowl levels: ";
+    for (const LevelRow& r : rows) {
+      if (!r.won) err << "level " << r.index << " (" << r.name << ") is not won: " << r.reason << "; ";
+    }
+    err << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace app

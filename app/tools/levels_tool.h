@@ -1,0 +1,49 @@
+#pragma once
+// `ropebowl levels [--content DIR] [--json]`: plays every level's shipped solution headless, one
+// level at a time from its own load, and prints one row per level: what it holds, whether the
+// solution wins, how long it takes, how close a rope came to tearing, the liquid left at the
+// finish and what a frame costs. Exits 1 when a solution no longer wins its level.
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+/// One level's measurements.
+struct LevelRow {
+  int32_t index = 0;
+  std::string name;
+  /// The level's items and traps, "cannon, crashable ×2, trap".
+  std::string items;
+  bool won = false;
+  /// Why a lost level was lost ("glass broken", "not won within 60 s", "no solution at ...").
+  std::string reason;
+  /// Game seconds from the load to the win (to the end of the play when lost).
+  double seconds = 0;
+  /// Largest rope length seen, as a fraction of that rope's tear length (1 tears).
+  double maxStretch = 0;
+  /// Liquid in the glass at the win (or when play ended), 0..1.
+  double liquid = 0;
+  /// Mean wall-clock milliseconds of one frame of this level.
+  double frameMs = 0;
+  int64_t frames = 0;
+
+  nlohmann::json ToJson() const;
+};
+
+/// Plays level `index` of the content folder in force with its solution and measures it.
+LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir);
+
+/// Plays every level; returns the rows in level order.
+std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir);
+
+/// `args` are the words after `levels`. Returns the exit code: 0 every level won, 1 some level
+/// lost or the game could not run, 2 bad options.
+int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace app

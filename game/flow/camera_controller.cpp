@@ -1,0 +1,59 @@
+#include "game/flow/camera_controller.h"
+
+#include <algorithm>
+
+#include "engine/camera/camera.h"
+#include "engine/core/input.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "game/rig/drag_mover_object.h"
+
+namespace game {
+
+namespace {
+constexpr float kPickRadius = 0.3f;
+constexpr float kPickDistance = 100.0f;
+}  // namespace
+
+void CameraController::OnCreate() {
+  if (!Instance) Instance = this;
+}
+
+void CameraController::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void CameraController::OnStart() {
+  mainCamera = GetNode().GetComponent<engine::Camera>();
+  layerMask = 512;
+  FitPlayArea();
+}
+
+void CameraController::FitPlayArea() {
+  if (!mainCamera || !mainCamera->IsOrthographic() || playArea.x <= 0 || playArea.y <= 0) return;
+  const engine::Vec2 screen = mainCamera->ScreenSize();
+  if (screen.x == fittedFor_.x && screen.y == fittedFor_.y) return;
+  fittedFor_ = screen;
+  // Show the whole play area: its height, or its width on a screen narrower than it.
+  const float aspect = mainCamera->Aspect();
+  mainCamera->SetOrthographicSize(std::max(playArea.y * 0.5f, playArea.x * 0.5f / aspect));
+}
+
+void CameraController::OnFrame() {
+  FitPlayArea();
+  if (!mainCamera || !GetInput().PointerDown()) return;
+  const engine::Ray ray = mainCamera->ScreenPointToRay(GetInput().PointerPosition());
+  auto& world = GetScene().System<engine::PhysicsWorld>();
+  const std::vector<engine::RaycastHit> hits =
+      world.SphereCastAll(ray.origin, kPickRadius, ray.direction, kPickDistance, layerMask);
+  if (hits.empty() || !hits.front().collider) return;
+  if (auto* handle = hits.front().collider->GetNode().GetComponent<DragMoverObject>()) handle->OnRayDown();
+}
+
+void CameraController::ShakeCam() {
+  // The shake lands with the tween system.
+}
+
+}  // namespace game

@@ -1,0 +1,104 @@
+#include "game/flow/ui_manager.h"
+
+#include <string>
+
+#include "engine/core/node.h"
+#include "engine/ui/text_label.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/multiply_manager.h"
+#include "sdk/data/data_model.h"
+#include "sdk/services/ads/ad_manager.h"
+#include "sdk/services/ads/rewarded_response.h"
+#include "sdk/services/analytics/amplitude_manager.h"
+
+namespace game {
+
+namespace {
+
+void ReloadLevel() {
+  if (!LevelManager::Instance) return;
+  LevelManager::Instance->ResetLevel();
+  LevelManager::Instance->LoadLevel();
+}
+
+void AdvanceCounter() { sdk::DataModel::CurrentLevel().Value(sdk::DataModel::CurrentLevel().Value() + 1); }
+
+// Adds `amount` coins and reports the change with the new balance.
+void PayCoins(int32_t amount) {
+  const int32_t balance = sdk::DataModel::GoldCount().Value() + amount;
+  sdk::DataModel::GoldCount().Value(balance);
+  sdk::AmplitudeManager::SendResourceChangeEvent("coin", amount, balance, "level_success_ui");
+}
+
+}  // namespace
+
+UIManager* UIManager::Instance = nullptr;
+
+void UIManager::OnCreate() {
+  if (!Instance) Instance = this;
+}
+
+void UIManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void UIManager::OnLevelStart() {
+  if (levelText) levelText->SetText("LEVEL " + std::to_string(sdk::DataModel::CurrentLevel().Value() + 1));
+  if (successPanel) successPanel->SetActive(false);
+  if (failPanel) failPanel->SetActive(false);
+  RefreshCoinText();
+}
+
+void UIManager::RefreshCoinText() {
+  if (coinText) coinText->SetText(std::to_string(sdk::DataModel::GoldCount().Value()));
+}
+
+void UIManager::OnSuccess() {
+  if (MultiplyManager::Instance) MultiplyManager::Instance->endGameAmount = 50;
+  if (successPanel) successPanel->SetActive(true);
+}
+
+void UIManager::OnFail() {
+  if (failPanel) failPanel->SetActive(true);
+}
+
+// The continuations reach the UI through `Instance` when they run: an ad may close after a scene
+// change.
+void UIManager::Button_OnSuccessClaim() {
+  sdk::AmplitudeManager::LogAdEvent("success_multiply", "coin", "interstitial");
+  sdk::AdManager::ShowIntersititial([] {
+    AdvanceCounter();
+    ReloadLevel();
+    PayCoins(50);
+    if (Instance) Instance->RefreshCoinText();
+  });
+}
+
+void UIManager::Button_OnSuccessMultiply() {
+  sdk::AmplitudeManager::LogAdEvent("success_multiply", "coin", "video");
+  sdk::AdManager::ShowRewarded([](const sdk::RewardedResponse& response) {
+    if (!response.isRewardedCompleted) return;
+    AdvanceCounter();
+    ReloadLevel();
+    // The amount the arrow shows when the reward arrives, not when the button was pressed.
+    const int32_t amount = MultiplyManager::Instance ? MultiplyManager::Instance->CurrentMultiplyAmount() : 0;
+    PayCoins(amount);
+    if (Instance) Instance->RefreshCoinText();
+  });
+}
+
+void UIManager::Button_OnFailRetry() {
+  sdk::AmplitudeManager::LogAdEvent("level_fail", "replay", "interstitial");
+  sdk::AdManager::ShowIntersititial([] { ReloadLevel(); });
+}
+
+void UIManager::Button_OnFailSkip() {
+  sdk::AmplitudeManager::LogAdEvent("level_fail", "replay", "video");
+  sdk::AdManager::ShowRewarded([](const sdk::RewardedResponse& response) {
+    if (!response.isRewardedCompleted) return;
+    AdvanceCounter();
+    ReloadLevel();
+  });
+}
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace game {
+
+/// Registers the level items for scene files: cannon and projectile, crashable and equipable
+/// items, trap door lock.
+void RegisterItemComponents(engine::ComponentRegistry& registry);
+
+}  // namespace game

@@ -1,0 +1,236 @@
+#include "game/rig/glass_character_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/node.h"
+#include "engine/core/time.h"
+#include "engine/math/quat.h"
+#include "engine/math/scalar.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/drop_spawner.h"
+#include "engine/render/liquid_volume.h"
+#include "engine/render/particle_emitter.h"
+#include "game/flow/game_manager.h"
+#include "game/rig/drag_mover_object.h"
+#include "game/rig/spring_connection.h"
+#include "game/rig/spring_object_mid_finder.h"
+#include "util/motion/accumulating_delay.h"
+
+namespace game {
+
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+/// Where the spout sits (local to its parent) when the glass leans left and right.
+constexpr Vec3 kSpoutLeaningNegative{0.0105f, -0.00214f, 0.03189f};
+constexpr Vec3 kSpoutLeaningPositive{-0.01063f, -0.00214f, 0.03189f};
+
+void FailLevel() {
+  if (GameManager::Instance) GameManager::Instance->OnLevelFailed();
+}
+
+}  // namespace
+
+void GlassCharacterController::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void GlassCharacterController::OnLevelINIT() {
+  if (!Instance) Instance = this;
+  isActive = false;
+  isBroken = false;
+  drainFailed_ = false;
+  if (!initialised_) {
+    initialised_ = true;
+    iLevelItems.clear();
+    for (engine::Node* node : levelItems) {
+      ILevelItem* item = nullptr;
+      if (node) {
+        for (const auto& c : node->Components()) {
+          if ((item = dynamic_cast<ILevelItem*>(c.get()))) break;
+        }
+      }
+      iLevelItems.push_back(item);
+    }
+    brokenItemsPosz.clear();
+    for (engine::Node* piece : brokenItemsTransforms) brokenItemsPosz.push_back(piece ? piece->LocalPosition() : Vec3{});
+    mColliders = GetNode().GetComponents<engine::Collider>();
+  }
+  for (ILevelItem* item : iLevelItems) {
+    if (item) item->OnLevelINIT();
+  }
+  if (!mSpringConnection) mSpringConnection = GetNode().GetComponent<SpringConnection>();
+  if (!mRigidbody) mRigidbody = GetNode().GetComponent<engine::RigidBody>();
+  if (mSpringConnection) mSpringConnection->SetEnabled(false);
+  if (mRigidbody) mRigidbody->SetKinematic(true);
+  particlesCounter = 0;
+}
+
+void GlassCharacterController::OnLevelRESET() {
+  for (engine::Collider* c : mColliders) c->SetEnabled(false);
+  if (fishHolder) fishHolder->SetActive(false);
+  for (ILevelItem* item : iLevelItems) {
+    if (item) item->OnLevelRESET();
+  }
+  if (realBowl) realBowl->SetActive(true);
+  if (fakeBowl) fakeBowl->SetActive(false);
+  isBroken = false;
+  if (myLiquid) myLiquid->SetLevel(0);
+  for (size_t i = 0; i < brokenItemsTransforms.size() && i < brokenItemsPosz.size(); ++i) {
+    engine::Node* piece = brokenItemsTransforms[i];
+    if (!piece) continue;
+    piece->SetLocalPosition(brokenItemsPosz[i]);
+    piece->SetLocalRotation(Quat::Euler(-90, 0, 0));
+  }
+}
+
+void GlassCharacterController::PlaceTouchPoints(const std::vector<Vec3>& handlePositions,
+                                                const std::vector<Vec3>& dragRot) {
+  for (size_t i = 0; i < myTouchPoints.size(); ++i) {
+    if (myTouchPoints[i] && i < handlePositions.size()) myTouchPoints[i]->SetPosition(handlePositions[i]);
+    if (i < dragMoverObjects.size() && dragMoverObjects[i] && i < dragRot.size()) dragMoverObjects[i]->StartRot(dragRot[i]);
+  }
+}
+
+void GlassCharacterController::PlaceGlass(Vec3 charPosition) {
+  GetNode().SetPosition(charPosition);
+  GetNode().SetRotation(Quat::Identity());
+  if (springObjectMidFinder) springObjectMidFinder->SetToMiddle();
+}
+
+void GlassCharacterController::SetPositions(Vec3 charPosition, const std::vector<Vec3>& handlePositions,
+                                            const std::vector<Vec3>& dragRot, bool quickSet) {
+  if (quickSet) {
+    PlaceTouchPoints(handlePositions, dragRot);
+    PlaceGlass(charPosition);
+    return;
+  }
+  StartRoutine(SetPositionRoutine(charPosition, handlePositions, dragRot));
+}
+
+engine::Routine GlassCharacterController::SetPositionRoutine(Vec3 charPosition, std::vector<Vec3> handlePositions,
+                                                             std::vector<Vec3> dragRot) {
+  if (mSpringConnection) mSpringConnection->SetEnabled(false);
+  if (mRigidbody) mRigidbody->SetKinematic(true);
+  PlaceTouchPoints(handlePositions, dragRot);
+  co_await engine::NextFrame{};
+  PlaceGlass(charPosition);
+  co_await engine::NextFrame{};
+  for (DragMoverObject* handle : dragMoverObjects) {
+    if (handle) handle->ReApplyRopeConnection();
+  }
+  for (engine::Collider* c : mColliders) c->SetEnabled(true);
+}
+
+void GlassCharacterController::StartFillCup() { StartRoutine(FillCup(0.75f, 0.8f)); }
+
+engine::Routine GlassCharacterController::FillCup(float fillSec, float fillAmount) {
+  co_await engine::WaitSeconds{0.5f};
+  float t = 0;
+  while (t <= fillSec) {
+    if (myLiquid) myLiquid->SetLevel(fillAmount * engine::math::Clamp01(t / fillSec));
+    t += GetTime().DeltaTime();
+    co_await engine::NextFrame{};
+  }
+  if (myLiquid) myLiquid->SetLevel(fillAmount);
+  if (fishHolder) fishHolder->SetActive(true);
+  liquidFillAmount = fillAmount;
+  if (dripSpawner) dripSpawner->GetNode().SetActive(true);
+  isActive = true;
+  for (DragMoverObject* handle : dragMoverObjects) {
+    if (handle) handle->OpenConnection();
+  }
+  if (mSpringConnection) mSpringConnection->SetEnabled(true);
+  if (mRigidbody) mRigidbody->SetKinematic(false);
+}
+
+void GlassCharacterController::OnFrame() {
+  if (isActive) SetWaterLevel();
+}
+
+void GlassCharacterController::SetWaterLevel() {
+  const float dt = GetTime().DeltaTime();
+  engine::Node& self = GetNode();
+  // 1. Roll towards the handles' target.
+  const Quat target = Quat::Euler(0, 0, rotationOffset);
+  self.SetRotation(Quat::Lerp(self.Rotation(), target, 2 * dt));
+  // 2. The drawn level follows the amount held.
+  if (myLiquid) {
+    const float level = myLiquid->Level();
+    myLiquid->SetLevel(level + (liquidFillAmount - level) * engine::math::Clamp01(liquidFillSpeed * dt));
+  }
+  // 3. Spill what the lean no longer holds; z is the sine of half the roll.
+  const Quat q = self.Rotation();
+  const float cap = 1 - std::min(std::fabs(q.z), 0.7f) / 0.7f;
+  if (cap < liquidFillAmount) {
+    liquidFillAmount = cap;
+    if (!dripParticles.empty() && dripParticles[0]) {
+      if (engine::Node* spout = dripParticles[0]->GetNode().Parent()) {
+        spout->SetLocalPosition(q.z < 0 ? kSpoutLeaningNegative : kSpoutLeaningPositive);
+      }
+    }
+    if (!dripParticles.empty()) {
+      if (engine::ParticleEmitter* drip = dripParticles[static_cast<size_t>(particlesCounter)]) drip->Play();
+      particlesCounter = (particlesCounter + 1) % static_cast<int>(dripParticles.size());
+    }
+  }
+  // 4. Nearly empty: the level is lost, once.
+  if (liquidFillAmount <= 0.1f && !drainFailed_) {
+    drainFailed_ = true;
+    SetItemsGameEnd();
+    RunAfter(1.0f, FailLevel);
+  }
+}
+
+void GlassCharacterController::OnTriggerBegin(engine::Collider& other) {
+  if (isBroken || !other.CompareTag("Trap")) return;
+  SevereRopeConnections();
+  BreakGlass();
+}
+
+void GlassCharacterController::BreakGlass() {
+  if (realBowl) realBowl->SetActive(false);
+  if (fakeBowl) fakeBowl->SetActive(true);
+}
+
+void GlassCharacterController::SevereRopeConnections() {
+  if (isBroken) return;
+  isBroken = true;
+  if (mSpringConnection) mSpringConnection->SetEnabled(false);
+  for (DragMoverObject* handle : dragMoverObjects) {
+    if (handle) handle->SevereRopeConnection();
+  }
+  SetItemsGameEnd();
+  RunAfter(2.0f, FailLevel);
+}
+
+void GlassCharacterController::SetItemsGameEnd() {
+  for (DragMoverObject* handle : dragMoverObjects) {
+    if (handle) handle->OnGameEnd();
+  }
+}
+
+Vec3 GlassCharacterController::GetMidPoint() const {
+  return springObjectMidFinder ? springObjectMidFinder->GetNode().Position() : GetNode().Position();
+}
+
+void GlassCharacterController::SetRotationOnffset(float offset) { rotationOffset = offset; }
+
+std::vector<Vec3> GlassCharacterController::GetHandlePositions(Vec3 charPosition) const {
+  (void)charPosition;
+  std::vector<Vec3> out(4);
+  for (size_t i = 0; i < myTouchPoints.size() && i < out.size(); ++i) {
+    if (myTouchPoints[i]) out[i] = myTouchPoints[i]->Position();
+  }
+  return out;
+}
+
+void GlassCharacterController::RunAfter(float sec, std::function<void()> onComplete) {
+  StartRoutine(util::AccumulatingDelay(GetTime(), sec, std::move(onComplete)));
+}
+
+}  // namespace game

@@ -1,0 +1,125 @@
+#include "platform/notifications/local_notifications.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/store/store_test_support.h"
+
+namespace platform {
+namespace {
+
+class Notifications : public ::testing::Test {
+ public:
+  void SetUp() override {
+    previous_ = engine::Paths::DataDir();
+    engine::Paths::SetDataDir(dir.path());
+    engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 23, 10, 25, 0));
+    ResetLocalNotifications();
+  }
+  void TearDown() override {
+    ResetLocalNotifications();
+    engine::Clock::UseRealTime();
+    engine::Paths::SetDataDir(previous_);
+  }
+  std::filesystem::path File() const { return dir / kNotificationsFileName; }
+  void Write(const std::string& text) { std::ofstream(File(), std::ios::binary) << text; }
+  std::string Read() const {
+    std::ifstream in(File(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  store_test::TempDir dir;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+TEST_F(Notifications, APostIsWrittenWithEveryFieldAndItsLocalFireTime) {
+  SharedLocalNotifications().Post("Emergency!🆘🆘", "Donut shop under attack.🍩🍩 Save the sprinkles!",
+                                  engine::TimeSpan::FromHours(9), "icon_0", "icon_1", "");
+  const auto root = nlohmann::json::parse(Read());
+  ASSERT_TRUE(root.is_array());
+  ASSERT_EQ(root.size(), 1u);
+  const nlohmann::json expected = {{"title", "Emergency!🆘🆘"},
+                                   {"text", "Donut shop under attack.🍩🍩 Save the sprinkles!"},
+                                   {"delay_hours", 9},
+                                   {"fire_at", "2026-12-23T19:25:00"},
+                                   {"small_icon", "icon_0"},
+                                   {"large_icon", "icon_1"},
+                                   {"data", ""}};
+  EXPECT_EQ(root[0], expected);
+  EXPECT_TRUE(root[0]["delay_hours"].is_number_integer());
+  EXPECT_FALSE(std::filesystem::exists(dir / "notifications.json.tmp"));
+  // The file reads back as it was posted.
+  EXPECT_EQ(ReadNotificationsFile(File()), SharedLocalNotifications().Scheduled());
+}
+
+TEST_F(Notifications, EarlierRunsStayUntilTheirTimeHasPassed) {
+  SharedLocalNotifications().Post("soon", "a", engine::TimeSpan::FromHours(1), "icon_0", "icon_1", "");
+  SharedLocalNotifications().Post("later", "b", engine::TimeSpan::FromHours(30), "icon_0", "icon_1", "");
+  // A new run two hours on: the first has been delivered.
+  ResetLocalNotifications();
+  engine::Clock::Advance(2 * 3600);
+  ASSERT_EQ(SharedLocalNotifications().Scheduled().size(), 1u);
+  EXPECT_EQ(ReadNotificationsFile(File()).size(), 2u);  // still there until the next rewrite
+  SharedLocalNotifications().Post("new", "c", engine::TimeSpan::FromHours(5), "icon_0", "icon_1", "x");
+  const auto list = ReadNotificationsFile(File());
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].title, "later");
+  EXPECT_EQ(list[0].fireAt, engine::DateTime::FromParts(2026, 12, 24, 16, 25, 0));
+  EXPECT_EQ(list[1].title, "new");
+  EXPECT_EQ(list[1].data, "x");
+}
+
+TEST_F(Notifications, BadFilesAreRefusedWithWhereTheyAreBad) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"[{\"title\": ", "not valid JSON (at byte"},
+      {"{\"title\": \"x\"}", "must hold a JSON array"},
+      {"[17]", "notification 0 must be an object"},
+      {R"([{"title":"a","text":"b","delay_hours":1,"fire_at":"2026-12-23T10:00:00","small_icon":"i","large_icon":"j","data":""},
+          {"title":"a","text":"b","delay_hours":"1","fire_at":"2026-12-23T10:00:00","small_icon":"i","large_icon":"j","data":""}])",
+       "notification 1: \"delay_hours\" must be a number"},
+      {R"([{"title":"a","text":"b","delay_hours":1,"fire_at":"tomorrow","small_icon":"i","large_icon":"j","data":""}])",
+       "notification 0: \"fire_at\" must be a local date and time"},
+      {R"([{"title":"a","text":"b","delay_hours":1,"fire_at":"2026-12-23T10:00:00","small_icon":"i","large_icon":"j"}])",
+       "notification 0: \"data\" must be a text"},
+  };
+  for (const Case& c : cases) {
+    Write(c.text);
+    try {
+      ReadNotificationsFile(File());
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(File().string()), std::string::npos) << what;
+      EXPECT_NE(what.find(c.message), std::string::npos) << what;
+    }
+  }
+}
+
+TEST_F(Notifications, AnUnreadableFileIsKeptAsideAndLoggedNotOverwritten) {
+  Write("[{broken");
+  engine::LogCapture log;
+  SharedLocalNotifications().Post("t", "m", engine::TimeSpan::FromHours(2), "icon_0", "icon_1", "");
+  EXPECT_TRUE(log.Contains("not valid JSON", engine::LogLevel::Error));
+  std::ifstream aside(dir / "notifications.json.unreadable-1", std::ios::binary);
+  std::stringstream kept;
+  kept << aside.rdbuf();
+  EXPECT_EQ(kept.str(), "[{broken");
+  ASSERT_EQ(ReadNotificationsFile(File()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace platform
