@@ -17,7 +17,8 @@ using json = nlohmann::json;
 constexpr size_t kPointerKeyChars = 64;
 
 std::string Bytes(size_t n) {
-  if (n >= 1024 * 1024 && n % (1024 * 1024) == 0) return std::to_string(n / (1024 * 1024)) + " MiB";
+  constexpr size_t kMiB = size_t{1024} * 1024;
+  if (n >= kMiB && n % kMiB == 0) return std::to_string(n / kMiB) + " MiB";
   if (n >= 1024 && n % 1024 == 0) return std::to_string(n / 1024) + " KiB";
   return std::to_string(n) + " bytes";
 }

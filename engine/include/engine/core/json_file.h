@@ -23,7 +23,7 @@ struct JsonLimits {
   /// What the file is, for messages: "scene file", "input script".
   std::string_view kind = "JSON file";
   /// Bytes the file may have.
-  size_t maxBytes = 1024 * 1024;
+  size_t maxBytes = size_t{1024} * 1024;
   /// Arrays and objects inside one another; a top-level object is level 1.
   size_t maxDepth = 32;
 };
