@@ -184,7 +184,7 @@ class BrixDataArray2D : public DataManipulation {
   ElementType _type;
 };
 
-// The arguments are a class name and types, which take no parentheses.
+// The arguments are type and template names, which cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
 #define ROPEBOWL_ARRAY_CLASS(Name, Base, Element, Shape)           \
   class Name : public Base<Element> {                              \
