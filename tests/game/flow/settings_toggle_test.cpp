@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/runner/components.h"
 #include "engine/scene_data/loader.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_rect.h"
 #include "game/flow/settings_toggle.h"
+#include "game/register_game.h"
+#include "sdk/register_sdk.h"
 #include "sdk/data/data_model.h"
 #include "sdk/services/analytics/analytics_test_support.h"
 
@@ -19,7 +20,10 @@ class SettingsToggleTest : public services_test::ServicesTest {
  protected:
   void Launch() {
     Rt().SetScreenSize(engine::kReferenceScreen);
-    app::RegisterAllComponents();
+    engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+    engine::RegisterEngineComponents(registry);
+    sdk::RegisterSdkComponents(registry);
+    RegisterGameComponents(registry);
     engine::LoadScene(Scene(), engine::ScenePath("game"));
     Frames(2);
   }
