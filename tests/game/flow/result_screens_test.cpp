@@ -11,6 +11,7 @@
 #include "app/runner/components.h"
 #include "engine/core/input.h"
 #include "engine/scene_data/loader.h"
+#include "engine/store/pref_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
@@ -90,8 +91,14 @@ class ResultScreensTest : public services_test::ServicesTest {
     const platform::EventValue* v = p.Find(name);
     return v ? v->ToText() : "(none)";
   }
-  int32_t Counter() const { return sdk::DataModel::CurrentLevel().Value(); }
-  int32_t Gold() const { return sdk::DataModel::GoldCount().Value(); }
+  /// What the store file holds now, read through a connection of its own.
+  int32_t Stored(const char* key) const {
+    engine::PrefStore store(dir_.path() / engine::PrefStore::kFileName);
+    const engine::PrefValue* v = store.Find(key);
+    return v ? std::get<int32_t>(*v) : -1;
+  }
+  int32_t Counter() const { return Stored("CurrentLevel"); }
+  int32_t Gold() const { return Stored("GoldCount"); }
 };
 
 TEST_F(ResultScreensTest, ClaimWithAnInterstitialPaysFiftyAndLoadsTheNextLevelWhenTheAdCloses) {
