@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -34,7 +35,7 @@
 namespace app {
 namespace {
 
-constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json]";
+constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json] [--level N] [--trace]";
 /// Game seconds a solution has to win its level.
 constexpr double kLevelSeconds = 60;
 constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -190,7 +191,7 @@ nlohmann::json LevelRow::ToJson() const {
   return j;
 }
 
-LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir) {
+LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::ostream* trace) {
   LevelRow row;
   row.index = index;
   MeasureScope scope(dataDir);
@@ -230,6 +231,18 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir) {
     row.maxStretch = std::max(row.maxStretch, StretchNow());
     row.seconds = rt.GetTime().TimeSinceStart() - loadGameTime;
     const game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
+    if (trace && row.frames % 15 == 0 && glass) {
+      // Where things are, four times a second: what a designer tunes a solution against.
+      *trace << "t " << Fixed(row.seconds, 2) << "  glass " << Fixed(glass->GetNode().Position().x, 2) << ","
+             << Fixed(glass->GetNode().Position().y, 2) << "  liquid " << Fixed(glass->liquidFillAmount, 2);
+      for (const game::DragMoverObject* h : glass->dragMoverObjects) {
+        if (!h) continue;
+        const engine::Vec3 p = h->GetNode().Position();
+        *trace << "  " << h->GetNode().Parent()->Name() << " " << Fixed(p.x, 2) << "," << Fixed(p.y, 2)
+               << (h->isActive ? "" : " (off)");
+      }
+      *trace << "  stretch " << Fixed(StretchNow(), 2) << '\n';
+    }
     if (glass) row.liquid = glass->liquidFillAmount;
     const game::FinishController* finish = game::FinishController::Instance;
     // The finish zone switches itself off in the frame its hold timer completes: the win.
@@ -252,7 +265,7 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir) {
   return row;
 }
 
-std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
+int32_t CountLevels(const std::filesystem::path& dataDir) {
   int32_t count = 0;
   {
     // The level manager's children are the levels.
@@ -264,7 +277,12 @@ std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
       count = static_cast<int32_t>(manager->GetNode().ChildCount());
     }
   }
+  return count;
+}
+
+std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
   std::vector<LevelRow> rows;
+  const int32_t count = CountLevels(dataDir);
   for (int32_t i = 0; i < count; ++i) rows.push_back(MeasureLevel(i, dataDir));
   return rows;
 }
@@ -272,10 +290,31 @@ std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
 int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::filesystem::path contentDir;
   bool json = false;
+  bool trace = false;
+  std::optional<int32_t> only;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--json") {
       json = true;
+    } else if (arg == "--trace") {
+      trace = true;
+    } else if (arg == "--level") {
+      int32_t n = -1;
+      if (i + 1 < args.size()) {
+        try {
+          size_t used = 0;
+          n = std::stoi(args[i + 1], &used);
+          if (used != args[i + 1].size()) n = -1;
+        } catch (const std::exception&) {
+          n = -1;
+        }
+      }
+      if (n < 0) {
+        err << "ropebowl levels: --level needs a level index of 0 or more\n" << kUsage << '\n';
+        return 2;
+      }
+      only = n;
+      ++i;
     } else if (arg == "--content") {
       if (i + 1 >= args.size()) {
         err << "ropebowl levels: --content needs a folder\n" << kUsage << '\n';
@@ -305,7 +344,14 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
   std::vector<LevelRow> rows;
   int code = 0;
   try {
-    rows = MeasureLevels(dataDir);
+    if (only) {
+      const int32_t count = CountLevels(dataDir);
+      if (*only >= count) throw std::out_of_range("--level " + std::to_string(*only) + ": the game scene has " +
+                                                  std::to_string(count) + " level(s)");
+      rows.push_back(MeasureLevel(*only, dataDir, trace ? &err : nullptr));
+    } else {
+      rows = MeasureLevels(dataDir);
+    }
   } catch (const std::exception& e) {
     err << "ropebowl levels: " << e.what() << '\n';
     code = 1;

@@ -1,8 +1,9 @@
 #pragma once
-// `ropebowl levels [--content DIR] [--json]`: plays every level's shipped solution headless, one
+// `ropebowl levels [--content DIR] [--json] [--level N] [--trace]`: plays every level's shipped solution headless, one
 // level at a time from its own load, and prints one row per level: what it holds, whether the
 // solution wins, how long it takes, how close a rope came to tearing, the liquid left at the
-// finish and what a frame costs. Exits 1 when a solution no longer wins its level.
+// finish and what a frame costs. Exits 1 when a solution no longer wins its level. `--level N`
+// plays one level; `--trace` adds where the glass and handles are, for tuning a solution.
 
 #include <cstdint>
 #include <filesystem>
@@ -36,8 +37,12 @@ struct LevelRow {
   nlohmann::json ToJson() const;
 };
 
-/// Plays level `index` of the content folder in force with its solution and measures it.
-LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir);
+/// Plays level `index` of the content folder in force with its solution and measures it; with
+/// `trace`, writes the glass and handle positions there four times a second.
+LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::ostream* trace = nullptr);
+
+/// The number of levels of the game scene.
+int32_t CountLevels(const std::filesystem::path& dataDir);
 
 /// Plays every level; returns the rows in level order.
 std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir);
