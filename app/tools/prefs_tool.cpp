@@ -78,10 +78,12 @@ int RunPrefsTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return 0;
   }
   try {
-    // Looking must not change anything: an unreadable file is reported, not moved aside.
+    // Looking must not change anything: the file is only read (so a store in a read-only folder or
+    // on a full disk is listed too), and an unreadable one is reported, not moved aside.
     engine::PrefStoreOptions options;
     options.createIfMissing = false;
     options.moveAsideUnreadable = false;
+    options.readOnly = true;
     const engine::PrefStore store(file, options);
     for (const auto& [key, value] : store.Entries()) {
       out << Escaped(key) << ' ' << engine::PrefKindName(engine::KindOf(value)) << ' ' << ValueText(value) << '\n';

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "engine/core/paths.h"
 #include "engine/store/pref_store.h"
 #include "engine/store/store_test_support.h"
 #include "sdk/data/data_model.h"
+#include "support/tmpfs_mount.h"
 
 namespace app {
 namespace {
@@ -86,6 +90,32 @@ TEST(PrefsTool, AMissingStorePrintsNothingAndAnUnreadableOneIsLeftAlone) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find((dir / "prefs.sqlite3").string()), std::string::npos) << r.err;
   EXPECT_EQ(store_test::ReadFile(dir / "prefs.sqlite3"), std::string(5000, '?'));
+}
+
+// Root writes through permission bits, so the read-only folder is a read-only mount.
+TEST(PrefsTool, ListsAStoreInAReadOnlyFolderAndOnAFullDisk) {
+  for (const bool full : {false, true}) {
+    store_test::TempDir dir;
+    test_support::TmpfsMount disk(dir / "data", 1 << 20);
+    ROPEBOWL_REQUIRE_MOUNT(disk);
+    {
+      engine::PrefStore store(disk.Path() / "prefs.sqlite3");
+      store.SetInt("CurrentLevel", 7);
+    }
+    if (full) {
+      const int fd = ::open((disk.Path() / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+      ASSERT_GE(fd, 0);
+      const std::string chunk(4096, 'f');
+      while (::write(fd, chunk.data(), chunk.size()) > 0) {
+      }
+      ::close(fd);
+    } else {
+      ASSERT_TRUE(disk.SetReadOnly(true));
+    }
+    const Result r = RunTool({"--data-dir", disk.Path().string()});
+    EXPECT_EQ(r.code, 0) << (full ? "full disk: " : "read-only: ") << r.err;
+    EXPECT_EQ(r.out, "CurrentLevel int 7\n") << (full ? "full disk" : "read-only");
+  }
 }
 
 }  // namespace

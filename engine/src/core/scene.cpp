@@ -245,7 +245,16 @@ void Scene::SendQuit() {
 }
 
 void Scene::SendFocus(bool focused) {
-  ForEachLive([focused](Component& c) { c.OnFocusChanged(focused); });
+  // Every created, enabled component of an active node, also one whose first frame is still to
+  // come: a focus change before the first frame (a script's frame 0) must not be lost.
+  ++iterating_;
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->created_ || !c->enabled_ || !c->node_->IsActiveInHierarchy()) continue;
+    c->OnFocusChanged(focused);
+  }
+  --iterating_;
 }
 
 // ---- Destruction -----------------------------------------------------------------------------

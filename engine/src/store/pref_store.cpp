@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/store/sqlite_statement.h"
 
 namespace engine {
 namespace {
@@ -24,7 +27,7 @@ namespace {
 constexpr int kSchemaVersion = 1;
 
 constexpr const char* kCreateTable =
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','text')), value)";
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('int','float','text')), value)";
 
 bool IsUnreadable(int rc) {
   const int primary = rc & 0xff;
@@ -54,13 +57,45 @@ float FloatFromBytes(const unsigned char* bytes) {
   return std::bit_cast<float>(bits);
 }
 
-// Runs statements that return no rows of interest; returns the result code.
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+// A short, one-line piece of a stored value for a warning.
+std::string Excerpt(const sqlite::Statement& s, int column) {
+  switch (s.Type(column)) {
+    case SQLITE_NULL:
+      return "NULL";
+    case SQLITE_INTEGER:
+      return "the integer " + std::to_string(s.Int(column));
+    case SQLITE_FLOAT:
+      return "the real " + std::to_string(s.Double(column));
+    case SQLITE_BLOB:
+      return "a blob of " + std::to_string(s.Bytes(column)) + " bytes";
+    default: {
+      std::string text = s.Text(column);
+      constexpr size_t kMax = 40;
+      const bool cut = text.size() > kMax;
+      if (cut) text.resize(kMax);
+      for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+      }
+      return "the text \"" + text + (cut ? "...\"" : "\"");
+    }
+  }
+}
 
-struct Statement {
-  sqlite3_stmt* stmt = nullptr;
-  ~Statement() { sqlite3_finalize(stmt); }
-};
+// `file:` URI of a path, for the read-only opening that ignores locks (immutable).
+std::string FileUri(const std::filesystem::path& file) {
+  std::string uri = "file:";
+  for (const char c : std::filesystem::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+      uri += kHex[static_cast<unsigned char>(c) & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
 
 }  // namespace
 
@@ -77,43 +112,87 @@ std::string_view PrefKindName(PrefKind kind) {
 }
 
 struct PrefStore::Statements {
-  Statement begin, commit, rollback, upsert, erase, eraseAll;
+  sqlite::Statement begin, commit, rollback, upsert, erase, eraseAll;
 };
 
 PrefStore::PrefStore(std::filesystem::path file, PrefStoreOptions options) : file_(std::move(file)), options_(options) {
-  OpenFile();
-  const std::string reason = CheckAndLoad();
-  if (reason.empty()) return;
-  if (!options_.moveAsideUnreadable) {
-    CloseHandle();
-    throw StoreOpenError("Preference store " + file_.string() + " is not readable: " + reason);
-  }
-  MoveAside(reason);
-  OpenFile();
-  if (const std::string again = CheckAndLoad(); !again.empty()) {
-    CloseHandle();
-    throw StoreOpenError("Could not start a fresh preference store at " + file_.string() + ": " + again);
+  try {
+    OpenAndRead(values_);
+  } catch (const StoreOpenError& e) {
+    if (options_.readOnly) {
+      if (!ReadWithoutIndex(values_)) throw;
+      return;
+    }
+    if (!options_.keepInMemoryOnFailure) throw;
+    KeepInMemory(e.what());
   }
 }
 
 PrefStore::~PrefStore() {
   try {
-    Save();
+    if (!options_.readOnly) Save();
   } catch (const StoreError& e) {
     Log::Error(e.what());
+  }
+  if (HasPendingChanges()) {
+    Log::Error("Preference store " + file_.string() + ": closing with " + std::to_string(pending_.size()) +
+               " change(s) that could not be saved" + (problem_.empty() ? "" : " (" + problem_ + ")"));
   }
   CloseHandle();
 }
 
-void PrefStore::OpenFile() {
+void PrefStore::OpenAndRead(Rows& rows) {
+  const bool writable = !options_.readOnly;
+  OpenFile(writable);
+  std::string reason = CheckAndLoad(rows, writable);
+  if (reason.empty()) return;
+  if (!options_.moveAsideUnreadable || !writable) {
+    CloseHandle();
+    throw StoreOpenError("Preference store " + file_.string() + " is not readable: " + reason);
+  }
+  MoveAside(reason);
+  OpenFile(writable);
+  if (reason = CheckAndLoad(rows, writable); !reason.empty()) {
+    CloseHandle();
+    throw StoreOpenError("Could not start a fresh preference store at " + file_.string() + ": " + reason);
+  }
+}
+
+void PrefStore::CheckFileType() const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status status = fs::symlink_status(file_, ec);
+  if (status.type() == fs::file_type::not_found) return;
+  if (fs::is_symlink(status)) {
+    status = fs::status(file_, ec);
+    if (status.type() == fs::file_type::not_found) {
+      const fs::path target = fs::read_symlink(file_, ec);
+      throw StoreOpenError("Preference store " + file_.string() + " is a link to " + target.string() +
+                           ", which does not exist");
+    }
+  }
+  switch (status.type()) {
+    case fs::file_type::regular:
+      return;
+    case fs::file_type::directory:
+      throw StoreOpenError("Preference store " + file_.string() + " is a folder, not a file");
+    case fs::file_type::fifo:
+      throw StoreOpenError("Preference store " + file_.string() + " is a named pipe, not a file");
+    default:
+      throw StoreOpenError("Preference store " + file_.string() + " is not a regular file");
+  }
+}
+
+void PrefStore::OpenFile(bool writable) {
+  CheckFileType();
   std::error_code ec;
   const bool exists = std::filesystem::exists(file_, ec);
-  if (!exists && !options_.createIfMissing) {
+  if (!exists && (!options_.createIfMissing || !writable)) {
     throw StoreOpenError("No preference store at " + file_.string());
   }
   if (!exists && file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-  if (options_.createIfMissing) flags |= SQLITE_OPEN_CREATE;
+  int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  if (writable && options_.createIfMissing) flags |= SQLITE_OPEN_CREATE;
   const int rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -124,133 +203,195 @@ void PrefStore::OpenFile() {
   sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
 }
 
-std::string PrefStore::CheckAndLoad() {
-  // Fails on anything that is not a database file at all; the first read of the header happens here.
-  auto fail = [this](int rc) -> std::string {
-    const std::string message = sqlite3_errmsg(db_);
-    if (IsUnreadable(rc)) return message.empty() ? "not a database" : message;
-    const std::string what = "Could not open preference store " + file_.string() + ": " + message;
+bool PrefStore::ReadSnapshot(Rows& rows) {
+  try {
+    OpenFile(false);
+    if (CheckAndLoad(rows, false).empty()) return true;
+    CloseHandle();
+    return false;
+  } catch (const StoreOpenError&) {
+  }
+  return ReadWithoutIndex(rows);
+}
+
+bool PrefStore::ReadWithoutIndex(Rows& rows) {
+  // A read-only opening still needs the shared-memory index beside a write-ahead log; in a
+  // read-only folder or on a full disk it cannot be made. When no log holds commits, the file
+  // alone is the whole store and can be read without one.
+  CloseHandle();
+  std::error_code ec;
+  std::filesystem::path wal = file_;
+  wal += "-wal";
+  const auto walSize = std::filesystem::file_size(wal, ec);
+  if (!ec && walSize > 0) return false;
+  if (!std::filesystem::is_regular_file(file_, ec)) return false;
+  const std::string uri = FileUri(file_);
+  if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    CloseHandle();
+    return false;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  try {
+    if (CheckAndLoad(rows, false).empty()) return true;
+  } catch (const StoreOpenError&) {
+  }
+  CloseHandle();
+  return false;
+}
+
+std::string PrefStore::CheckAndLoad(Rows& rows, bool writable) {
+  const auto failed = [this](const sqlite::SqliteError& e) -> std::string {
+    if (IsUnreadable(e.Code())) return *e.what() ? e.what() : "not a database";
+    const std::string what = "Could not open preference store " + file_.string() + ": " + e.what();
     CloseHandle();
     throw StoreOpenError(what);
   };
-
-  int version = 0;
-  {
-    Statement s;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s.stmt, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(s.stmt);
-    if (rc != SQLITE_ROW) return fail(rc);
-    version = sqlite3_column_int(s.stmt, 0);
-  }
-  if (version > kSchemaVersion) {
-    return "written by a newer version of the game (layout " + std::to_string(version) + ")";
-  }
-  {
-    Statement s;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &s.stmt, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(s.stmt);
-    if (rc != SQLITE_ROW) return fail(rc);
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-    if (!text || std::string_view(text) != "ok") {
-      std::string detail = text ? text : "?";
-      for (size_t at; (at = detail.find('\n')) != std::string::npos;) detail.replace(at, 1, "; ");
-      return "damaged: " + detail;
+  try {
+    // One read transaction, so that every check sees the same state of a file that other
+    // processes may be creating at this moment.
+    sqlite::Exec(db_, "BEGIN");
+    int version = 0;
+    {
+      sqlite::Statement s(db_, "PRAGMA user_version");
+      if (s.Step()) version = static_cast<int>(s.Int(0));
     }
-  }
-
-  // The table: absent in a new (empty) file, exactly our three columns otherwise.
-  bool hasKey = false, keyIsPrimary = false, hasKind = false, hasValue = false, hasTable = false;
-  {
-    Statement s;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(prefs)", -1, &s.stmt, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-      hasTable = true;
-      const std::string_view name = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 1));
-      if (name == "key") {
-        hasKey = true;
-        keyIsPrimary = sqlite3_column_int(s.stmt, 5) == 1;
-      } else if (name == "kind") {
-        hasKind = true;
-      } else if (name == "value") {
-        hasValue = true;
+    if (version > kSchemaVersion) {
+      sqlite::Exec(db_, "ROLLBACK");
+      return "written by a newer version of the game (layout " + std::to_string(version) + ")";
+    }
+    {
+      sqlite::Statement s(db_, "PRAGMA quick_check");
+      const std::string text = s.Step() ? s.Text(0) : "?";
+      if (text != "ok") {
+        std::string detail = text;
+        for (size_t at; (at = detail.find('\n')) != std::string::npos;) detail.replace(at, 1, "; ");
+        sqlite::Exec(db_, "ROLLBACK");
+        return "damaged: " + detail;
       }
     }
-    if (rc != SQLITE_DONE) return fail(rc);
-  }
-  if (!hasTable) {
-    Statement s;
-    int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master", -1, &s.stmt, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(s.stmt);
-    if (rc != SQLITE_ROW) return fail(rc);
-    if (sqlite3_column_int(s.stmt, 0) != 0) return "holds other tables but no prefs table";
-  } else if (!hasKey || !keyIsPrimary || !hasKind || !hasValue) {
-    return "its prefs table has another layout";
-  }
 
-  // A commit appends to the write-ahead log and does not wait for the disk: once committed, a save
-  // is in the operating system's hands and survives the process being killed. Only checkpoints
-  // (the log copied back into the file) flush, and a power cut can cost the last commits, never
-  // the file's consistency.
-  if (int rc = Exec(db_, PrefStore::kConnectionSettings); rc != SQLITE_OK) return fail(rc);
-  if (!hasTable) {
-    const std::string create = std::string("BEGIN IMMEDIATE; ") + kCreateTable +
-                               "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
-    if (int rc = Exec(db_, create.c_str()); rc != SQLITE_OK) {
-      Exec(db_, "ROLLBACK");
-      return fail(rc);
+    // The table: absent in a new (empty) file, exactly our three columns otherwise.
+    bool hasKey = false, keyIsPrimary = false, hasKind = false, hasValue = false, hasTable = false;
+    {
+      sqlite::Statement s(db_, "PRAGMA table_info(prefs)");
+      while (s.Step()) {
+        hasTable = true;
+        const std::string name = s.Text(1);
+        if (name == "key") {
+          hasKey = true;
+          keyIsPrimary = s.Int(5) == 1;
+        } else if (name == "kind") {
+          hasKind = true;
+        } else if (name == "value") {
+          hasValue = true;
+        }
+      }
     }
-  }
+    if (!hasTable) {
+      sqlite::Statement s(db_, "SELECT count(*) FROM sqlite_master");
+      if (s.Step() && s.Int(0) != 0) {
+        s = {};
+        sqlite::Exec(db_, "ROLLBACK");
+        return "holds other tables but no prefs table";
+      }
+    } else if (!hasKey || !keyIsPrimary || !hasKind || !hasValue) {
+      sqlite::Exec(db_, "ROLLBACK");
+      return "its prefs table has another layout";
+    }
 
-  values_.clear();
-  {
-    Statement s;
-    int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &s.stmt, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-      const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-      const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 1));
-      if (!keyText || !kindText) continue;
-      const std::string key = keyText;
-      const std::string_view kind = kindText;
+    sqlite::Exec(db_, "COMMIT");
+
+    rows.clear();
+    if (writable) {
+      // A commit appends to the write-ahead log and does not wait for the disk: once committed, a
+      // save is in the operating system's hands and survives the process being killed. Only
+      // checkpoints (the log copied back into the file) flush, and a power cut can cost the last
+      // commits, never the file's consistency.
+      // Turning a new file to the write-ahead log needs it to itself for a moment, and SQLite does
+      // not wait for that with the busy timeout: the wait is here, as long.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.busyTimeoutMs);
+      for (;;) {
+        try {
+          sqlite::Exec(db_, PrefStore::kConnectionSettings);
+          break;
+        } catch (const sqlite::SqliteError& e) {
+          if (e.PrimaryCode() != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      }
+      if (!hasTable) {
+        // Several runs started at once on a new folder all find it empty: the first to take the
+        // write lock makes the table, the others find it made.
+        sqlite::Exec(db_, std::string("BEGIN IMMEDIATE; ") + kCreateTable +
+                              "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT");
+      }
+    } else if (!hasTable) {
+      return {};  // an empty file read without writing: a store without keys
+    }
+
+    sqlite::Statement s(db_, "SELECT key, kind, value FROM prefs");
+    while (s.Step()) {
+      const std::string kind = s.Text(1);
+      if (s.Type(0) == SQLITE_NULL) {
+        Log::Warning("Preference store " + file_.string() + ": a row without a key (NULL), of kind " + Quoted(kind) +
+                     " and holding " + Excerpt(s, 2) + ", is ignored");
+        continue;
+      }
+      const std::string key = s.Text(0);
+      const int type = s.Type(2);
+      const auto unreadable = [&](const char* wanted) {
+        Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " of kind " + Quoted(kind) +
+                     " holds " + Excerpt(s, 2) + ", which is not " + wanted + "; the key reads as absent");
+      };
       if (kind == "int") {
-        const sqlite3_int64 v = sqlite3_column_int64(s.stmt, 2);
+        const double real = type == SQLITE_FLOAT ? s.Double(2) : 0.0;
+        if (type != SQLITE_INTEGER && !(type == SQLITE_FLOAT && real == std::trunc(real) && std::isfinite(real))) {
+          unreadable("an integer");
+          continue;
+        }
+        const sqlite3_int64 v = s.Int(2);
         if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
           Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " holds " + std::to_string(v) +
                        ", beyond a 32-bit integer; it reads clamped");
         }
-        values_[key] = static_cast<int32_t>(
+        rows[key] = static_cast<int32_t>(
             std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
       } else if (kind == "float") {
-        if (sqlite3_column_type(s.stmt, 2) == SQLITE_BLOB && sqlite3_column_bytes(s.stmt, 2) == 4) {
-          values_[key] = FloatFromBytes(static_cast<const unsigned char*>(sqlite3_column_blob(s.stmt, 2)));
+        if (type == SQLITE_BLOB && s.Bytes(2) == 4) {
+          rows[key] = FloatFromBytes(static_cast<const unsigned char*>(s.Blob(2)));
+        } else if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
+          rows[key] = static_cast<float>(s.Double(2));
         } else {
-          values_[key] = static_cast<float>(sqlite3_column_double(s.stmt, 2));
+          unreadable("a number");
         }
       } else if (kind == "text") {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 2));
-        values_[key] = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s.stmt, 2)));
+        if (type == SQLITE_NULL) {
+          unreadable("a text");
+          continue;
+        }
+        rows[key] = s.Text(2);
       } else {
         Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " has unknown kind " +
                      Quoted(kind) + "; it is ignored");
       }
     }
-    if (rc != SQLITE_DONE) return fail(rc);
-  }
 
-  statements_ = std::make_unique<Statements>();
-  const std::pair<Statement*, const char*> sql[] = {
-      {&statements_->begin, "BEGIN IMMEDIATE"},
-      {&statements_->commit, "COMMIT"},
-      {&statements_->rollback, "ROLLBACK"},
-      {&statements_->upsert,
-       "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
-      {&statements_->erase, "DELETE FROM prefs WHERE key = ?1"},
-      {&statements_->eraseAll, "DELETE FROM prefs"},
-  };
-  for (const auto& [statement, text] : sql) {
-    if (int rc = sqlite3_prepare_v2(db_, text, -1, &statement->stmt, nullptr); rc != SQLITE_OK) return fail(rc);
+    if (writable) {
+      auto statements = std::make_unique<Statements>();
+      statements->begin = sqlite::Statement(db_, "BEGIN IMMEDIATE");
+      statements->commit = sqlite::Statement(db_, "COMMIT");
+      statements->rollback = sqlite::Statement(db_, "ROLLBACK");
+      statements->upsert = sqlite::Statement(db_,
+                                             "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                                             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+      statements->erase = sqlite::Statement(db_, "DELETE FROM prefs WHERE key = ?1");
+      statements->eraseAll = sqlite::Statement(db_, "DELETE FROM prefs");
+      statements_ = std::move(statements);
+    }
+  } catch (const sqlite::SqliteError& e) {
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failed(e);
   }
   return {};
 }
@@ -342,51 +483,108 @@ void PrefStore::DeleteAll() {
   clearAll_ = true;
 }
 
-void PrefStore::Save() {
-  if (!HasPendingChanges()) return;
-  if (!db_ || !statements_) throw StoreWriteError("Preference store " + file_.string() + " is closed");
-  std::string failedKey;
-  auto run = [this](sqlite3_stmt* stmt) {
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return rc;
-  };
-  int rc = run(statements_->begin.stmt);
-  if (rc == SQLITE_DONE && clearAll_) rc = run(statements_->eraseAll.stmt);
-  if (rc == SQLITE_DONE) {
-    for (const auto& [key, value] : pending_) {
-      sqlite3_stmt* stmt = value ? statements_->upsert.stmt : statements_->erase.stmt;
-      sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      if (value) {
-        const std::string_view kind = PrefKindName(KindOf(*value));
-        sqlite3_bind_text(stmt, 2, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
-        if (const auto* i = std::get_if<int32_t>(&*value)) {
-          sqlite3_bind_int(stmt, 3, *i);
-        } else if (const auto* f = std::get_if<float>(&*value); f && std::isnan(*f)) {
-          const auto bytes = FloatBytes(*f);
-          sqlite3_bind_blob(stmt, 3, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-        } else if (f) {
-          // A double holds every float exactly; reading it back as a float gives the same bits.
-          sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
-        } else {
-          const auto& text = std::get<std::string>(*value);
-          sqlite3_bind_text(stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-        }
-      }
-      rc = run(stmt);
-      if (rc != SQLITE_DONE) {
-        failedKey = key;
-        break;
-      }
+void PrefStore::KeepInMemory(const std::string& reason) {
+  CloseHandle();
+  problem_ = reason;
+  Rows rows;
+  blind_ = !ReadSnapshot(rows);
+  CloseHandle();
+  values_ = std::move(rows);
+  Log::Error(reason + ". The game goes on with its values in memory" +
+             (blind_ ? " (the saved ones could not be read)" : ", as read from that file,") +
+             " and saves them as soon as the file can be written");
+}
+
+bool PrefStore::Reattach() {
+  Rows rows;
+  try {
+    OpenAndRead(rows);
+  } catch (const StoreOpenError& e) {
+    Log::Debug(std::string("Preference store still cannot be opened: ") + e.what());
+    return false;
+  }
+  if (blind_ && !rows.empty()) {
+    refused_ = true;
+    CloseHandle();
+    Log::Error("Preference store " + file_.string() +
+               " can be read now, but this run began without its saved values; so as not to overwrite them, "
+               "this run's changes stay in memory and are not saved");
+    return false;
+  }
+  // What the file holds now, with this run's changes on top.
+  if (clearAll_) rows.clear();
+  for (const auto& [key, value] : pending_) {
+    if (value) {
+      rows.insert_or_assign(key, *value);
+    } else {
+      rows.erase(key);
     }
   }
-  if (rc == SQLITE_DONE) rc = run(statements_->commit.stmt);
-  if (rc != SQLITE_DONE) {
-    const std::string message = sqlite3_errmsg(db_);
-    if (!sqlite3_get_autocommit(db_)) run(statements_->rollback.stmt);
+  values_ = std::move(rows);
+  blind_ = false;
+  return true;
+}
+
+void PrefStore::Save() {
+  if (!HasPendingChanges()) return;
+  if (options_.readOnly) throw StoreWriteError("Preference store " + file_.string() + " is open only for reading");
+  if (!db_ || !statements_) {
+    if (!options_.keepInMemoryOnFailure) throw StoreWriteError("Preference store " + file_.string() + " is closed");
+    if (refused_ || !Reattach()) return;
+  }
+  try {
+    Commit();
+  } catch (const StoreWriteError& e) {
+    if (!options_.keepInMemoryOnFailure) throw;
+    if (problem_.empty()) {
+      problem_ = e.what();
+      Log::Error(problem_ + ". The game goes on with its values in memory and saves them as soon as it can");
+    }
+    return;
+  }
+  if (!problem_.empty()) {
+    Log::Info("Preference store " + file_.string() + " saved again: every change kept in memory is written");
+    problem_.clear();
+  }
+}
+
+void PrefStore::Commit() {
+  std::string failedKey;
+  try {
+    statements_->begin.Run();
+    if (clearAll_) statements_->eraseAll.Run();
+    for (const auto& [key, value] : pending_) {
+      failedKey = key;
+      sqlite::Statement& statement = value ? statements_->upsert : statements_->erase;
+      statement.Bind(1, key);
+      if (value) {
+        statement.Bind(2, PrefKindName(KindOf(*value)));
+        if (const auto* i = std::get_if<int32_t>(&*value)) {
+          statement.Bind(3, *i);
+        } else if (const auto* f = std::get_if<float>(&*value); f && std::isnan(*f)) {
+          const auto bytes = FloatBytes(*f);
+          statement.BindBlob(3, bytes.data(), static_cast<int>(bytes.size()));
+        } else if (f) {
+          // A double holds every float exactly; reading it back as a float gives the same bits.
+          statement.Bind(3, static_cast<double>(*f));
+        } else {
+          statement.Bind(3, std::string_view(std::get<std::string>(*value)));
+        }
+      }
+      statement.Run();
+    }
+    failedKey.clear();
+    statements_->commit.Run();
+  } catch (const sqlite::SqliteError& e) {
+    if (!sqlite3_get_autocommit(db_)) {
+      try {
+        statements_->rollback.Run();
+      } catch (const sqlite::SqliteError&) {
+        // The transaction is gone with the failure; the changes stay pending either way.
+      }
+    }
     throw StoreWriteError("Could not save preference store " + file_.string() +
-                          (failedKey.empty() ? "" : " (key " + Quoted(failedKey) + ")") + ": " + message);
+                          (failedKey.empty() ? "" : " (key " + Quoted(failedKey) + ")") + ": " + e.what());
   }
   pending_.clear();
   clearAll_ = false;
@@ -403,7 +601,11 @@ PrefStore& PrefStore::Default() {
   auto& store = DefaultStore();
   // Logging first makes the log outlive the store at exit, so its closing save can still report.
   if (!store) Log::Debug("Opening the preference store in " + Paths::DataDir().string());
-  if (!store) store = std::make_unique<PrefStore>(Paths::DataDir() / kFileName);
+  if (!store) {
+    PrefStoreOptions options;
+    options.keepInMemoryOnFailure = true;  // a store that cannot be written must not stop the game
+    store = std::make_unique<PrefStore>(Paths::DataDir() / kFileName, options);
+  }
   return *store;
 }
 

@@ -54,8 +54,19 @@ struct PrefStoreOptions {
   /// Move a file that is not a readable store aside and start a fresh one; when false, opening
   /// such a file throws `StoreOpenError` and leaves it untouched.
   bool moveAsideUnreadable = true;
-  /// How long a save waits for another process that holds the file's write lock.
+  /// How long an open or a save waits for another process that holds the file's lock. Two seconds:
+  /// long enough for several runs started at once on one data folder to take turns, short enough
+  /// that a stuck second process cannot freeze the game for long.
   int busyTimeoutMs = 2000;
+  /// Only look: the file is opened read-only and never created, changed or moved, so that a store
+  /// in a read-only folder or on a full disk can still be listed. `Save` then throws.
+  bool readOnly = false;
+  /// The game's choice: where the file cannot be opened or written (a read-only folder, a full
+  /// disk, a folder or a pipe in its place, a lock held too long), the store neither throws nor
+  /// stops. It says once in the log what failed, keeps every value in memory (read from the file
+  /// when the file can still be read), tries again at each save and writes all that is pending as
+  /// soon as it can.
+  bool keepInMemoryOnFailure = false;
 };
 
 class PrefStore {
@@ -66,7 +77,8 @@ class PrefStore {
   /// wait for the disk. Benchmarks and tools that write the file beside the store use the same.
   static constexpr const char* kConnectionSettings = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
 
-  /// Opens (or creates) the store file at `file`. Throws `StoreOpenError`.
+  /// Opens (or creates) the store file at `file`. Throws `StoreOpenError`, unless
+  /// `keepInMemoryOnFailure`.
   explicit PrefStore(std::filesystem::path file, PrefStoreOptions options = {});
   /// Commits what is still pending; a failure there is logged, not thrown.
   ~PrefStore();
@@ -93,9 +105,12 @@ class PrefStore {
   void DeleteAll();
 
   /// Commits every pending change in one transaction. Throws `StoreWriteError`; the changes then
-  /// stay pending.
+  /// stay pending. With `keepInMemoryOnFailure` a failure is logged (once until a save succeeds
+  /// again) instead, and a store that could not be opened tries to open its file first.
   void Save();
   bool HasPendingChanges() const { return clearAll_ || !pending_.empty(); }
+  /// Why the file cannot be written now; empty while saves reach it.
+  const std::string& Problem() const { return problem_; }
 
   /// Every key with its value, sorted by key.
   const std::map<std::string, PrefValue, std::less<>>& Entries() const { return values_; }
@@ -108,13 +123,30 @@ class PrefStore {
 
  private:
   struct Statements;
+  using Rows = std::map<std::string, PrefValue, std::less<>>;
 
-  void OpenFile();
-  /// Empty when the open file is a readable store (and creates the table in an empty file);
-  /// otherwise why it is not.
-  std::string CheckAndLoad();
+  /// Opens the file for writing (or only for reading, `readOnly`) and reads its rows, moving an
+  /// unreadable file aside when allowed. Throws `StoreOpenError`.
+  void OpenAndRead(Rows& rows);
+  /// Refuses what is not a regular file (or a link to one) before SQLite opens it: a folder, a
+  /// named pipe (whose read would block for ever), a dangling link.
+  void CheckFileType() const;
+  void OpenFile(bool writable);
+  /// Opens the file read-only and reads its rows; false when it cannot be read.
+  bool ReadSnapshot(Rows& rows);
+  /// Reads the file alone, without the index that a write-ahead log needs; false when a log beside
+  /// it holds commits (they would be missed) or the file cannot be read.
+  bool ReadWithoutIndex(Rows& rows);
+  /// Empty when the open file is a readable store (and, when writable, creates the table in an
+  /// empty file and prepares the statements of a save); otherwise why it is not.
+  std::string CheckAndLoad(Rows& rows, bool writable);
   void MoveAside(const std::string& reason);
   void CloseHandle();
+  /// The in-memory fallback after `reason`: reads what it can of the file, says so once.
+  void KeepInMemory(const std::string& reason);
+  /// Opens the file again for a save of the in-memory store; false while it still cannot.
+  bool Reattach();
+  void Commit();
 
   std::filesystem::path file_;
   PrefStoreOptions options_;
@@ -125,6 +157,13 @@ class PrefStore {
   // Changes not yet committed: a value to write, or nothing for a deletion.
   std::map<std::string, std::optional<PrefValue>, std::less<>> pending_;
   bool clearAll_ = false;
+  // Set while saves fail: what failed, as logged.
+  std::string problem_;
+  // The file's rows could not be read when the store started: its values began empty.
+  bool blind_ = false;
+  // A store that began without the file's rows found them later: saving would overwrite them
+  // with what this process derived from defaults, so its changes stay in memory.
+  bool refused_ = false;
 };
 
 }  // namespace engine
