@@ -102,7 +102,8 @@ double StretchNow() {
   if (!glass) return 0;
   double most = 0;
   for (const game::DragMoverObject* handle : glass->dragMoverObjects) {
-    if (!handle || !handle->mRope || handle->tmpMaxLength <= 0) continue;
+    // Only a live handle tears the rig; during the start pose the ropes are laid out anew.
+    if (!handle || !handle->isActive || !handle->mRope || handle->tmpMaxLength <= 0) continue;
     most = std::max(most, static_cast<double>(handle->mRope->CurrentLength() / handle->tmpMaxLength));
   }
   return most;
