@@ -1,5 +1,6 @@
 #include "app/runner/command.h"
 
+#include <map>
 #include <ostream>
 
 #include "app/runner/headless_runner.h"
@@ -10,30 +11,50 @@
 namespace app {
 namespace {
 
-constexpr const char* kUsage = R"(usage: ropebowl COMMAND [options]
+struct Registered {
+  std::string usage;
+  CommandFunction run;
+};
+
+std::map<std::string, Registered>& Registry() {
+  static std::map<std::string, Registered> commands;
+  return commands;
+}
+
+std::string Usage() {
+  std::string text = R"(usage: ropebowl COMMAND [options]
 
 commands:
   run --headless [options]   run the game without a window (ropebowl run --help)
-  play                       the desktop window (not available yet)
-  prefs [--data-dir DIR]     list the preference store
+)";
+  if (!Registry().count("play")) text += "  play                       the desktop window (not in this build: runs headless)\n";
+  for (const auto& [name, command] : Registry()) text += "  " + command.usage + "\n";
+  text += R"(  prefs [--data-dir DIR]     list the preference store
   levels [--content DIR] [--json]
                              play every level's solution and measure it
   help                       this text
 )";
+  return text;
+}
 
 }  // namespace
 
+void RegisterCommand(const std::string& name, const std::string& usage, CommandFunction run) {
+  Registry()[name] = Registered{usage, std::move(run)};
+}
+
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
-    err << kUsage;
+    err << Usage();
     return 2;
   }
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "help" || command == "--help" || command == "-h") {
-    out << kUsage;
+    out << Usage();
     return 0;
   }
+  if (auto it = Registry().find(command); it != Registry().end()) return it->second.run(rest, out, err);
   if (command == "run") {
     RunOptions options;
     try {
@@ -53,12 +74,21 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return RunHeadless(options, out, err);
   }
   if (command == "play") {
-    err << "ropebowl play: the desktop window is not available yet; use `ropebowl run --headless`\n";
-    return 2;
+    // A build without the desktop front-end plays as a machine without a display does.
+    RunOptions options;
+    try {
+      options = ParseRunOptions(rest);
+    } catch (const UsageError& e) {
+      err << "ropebowl play: " << e.what() << "\n";
+      return 2;
+    }
+    err << "ropebowl play: this build has no window; running the headless autoplay instead\n";
+    if (options.script.empty()) options.autoplay = true;
+    return RunHeadless(options, out, err);
   }
   if (command == "prefs") return RunPrefsTool(rest, out, err);
   if (command == "levels") return RunLevelsTool(rest, out, err);
-  err << "ropebowl: unknown command \"" << command << "\"\n" << kUsage;
+  err << "ropebowl: unknown command \"" << command << "\"\n" << Usage();
   return 2;
 }
 

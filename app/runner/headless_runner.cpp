@@ -9,6 +9,7 @@
 #include "app/runner/autoplay.h"
 #include "app/runner/components.h"
 #include "app/runner/input_script.h"
+#include "app/runner/player_ad_viewer.h"
 #include "app/runner/summary.h"
 #include "engine/camera/camera.h"
 #include "engine/core/clock.h"
@@ -19,9 +20,16 @@
 #include "engine/store/pref_store.h"
 #include "engine/ui/button.h"
 #include "platform/ads/ad_profile.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/remote_config/remote_config.h"
 #include "sdk/data/data_model.h"
+#include "platform/analytics/analytics_services.h"
+#include "sdk/services/ads/ad_manager.h"
+#include "sdk/services/analytics/amplitude_manager.h"
+#include "sdk/services/analytics/apps_flyer_manager.h"
 #include "sdk/services/config/brix_config.h"
+#include "sdk/services/config/brix_sdk_manager.h"
+#include "sdk/services/remote/firebase_manager.h"
 
 namespace app {
 namespace {
@@ -46,6 +54,17 @@ class RunScope {
     sdk::SetConfigOverride({});
     platform::ads::ResetAdProfile();
     platform::SetRemoteServerFile({});
+    if (installedViewer_) platform::ads::SetAdViewer(nullptr);
+    // The services too, as a new process starts them: a later run in this process (tests, tools)
+    // delivers its events to its own data folder.
+    sdk::AdManager::Reset();
+    sdk::AmplitudeManager::Reset();
+    sdk::AppsFlyerManager::Reset();
+    sdk::FirebaseManager::Reset();
+    sdk::BrixConfig::Forget();
+    sdk::BrixSDKManager::gameContextSource = nullptr;
+    platform::ResetAnalyticsServices();
+    platform::ResetRemoteConfig();
     if (fileSink_) engine::Log::RemoveSink(fileSink_);
     engine::Clock::UseRealTime();
     engine::Paths::SetContentDir(savedContent_);
@@ -53,8 +72,14 @@ class RunScope {
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
   void SetFileSink(engine::LogSink* sink) { fileSink_ = sink; }
+  /// Installs `viewer` for this run's networks; the run's end uninstalls it.
+  void InstallAdViewer(std::shared_ptr<platform::ads::IAdViewer> viewer) {
+    platform::ads::SetAdViewer(std::move(viewer));
+    installedViewer_ = true;
+  }
 
  private:
+  bool installedViewer_ = false;
   std::filesystem::path savedContent_;
   engine::LogSink* fileSink_ = nullptr;
 };
@@ -133,6 +158,12 @@ class ScriptPlayer {
       case Kind::Focus:
         rt_.SetFocus(e.focus);
         break;
+      case Kind::Ad: {
+        auto viewer = std::dynamic_pointer_cast<PlayerAdViewer>(platform::ads::GetAdViewer());
+        if (!viewer || !viewer->Act(e.ad))
+          engine::Log::Warning(e.where + ": no full-screen ad is open for \"" + e.ad + "\"; nothing done");
+        break;
+      }
       case Kind::Quit:
         return true;
     }
@@ -146,7 +177,7 @@ class ScriptPlayer {
 
 }  // namespace
 
-int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host) {
   RunScope scope;
   InputScript script;
   try {
@@ -179,6 +210,9 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     return 2;
   }
 
+  // A script that acts on ads itself gets a viewer that waits for it (unless a front-end put its own).
+  if (script.HasAdEvents() && !platform::ads::GetAdViewer()) scope.InstallAdViewer(std::make_shared<PlayerAdViewer>());
+
   const engine::DateTime start = options.clock.value_or(engine::Clock::RealNow());
   engine::Clock::Fix(start);
 
@@ -190,7 +224,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
   } else if (options.seconds) {
     limit = static_cast<int64_t>(std::ceil(*options.seconds / options.dt - 1e-9));
     limitReason = "seconds";
-  } else if (!script.HasQuit() && !options.autoplay) {
+  } else if (!script.HasQuit() && !options.autoplay && !(host && host->RunsUntilClosed())) {
     limit = static_cast<int64_t>(std::ceil(kDefaultSeconds / options.dt - 1e-9));
     limitReason = "seconds";
   }
@@ -211,6 +245,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     ScriptPlayer player(script, rt);
     std::optional<AutoPlayer> autoplay;
     if (options.autoplay) autoplay.emplace(rt, options.levels, err);
+    if (host) host->Attach(rt);
     double elapsed = 0;
     for (;;) {
       if (limit >= 0 && report.frames >= limit) {
@@ -221,10 +256,17 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         report.ended = "quit";
         break;
       }
+      double frameSeconds = options.dt;
+      if (host && !host->BeginFrame(rt, report.frames, frameSeconds)) {
+        report.ended = "quit";
+        break;
+      }
       if (autoplay) autoplay->BeforeFrame(elapsed);
-      rt.StepFrame(static_cast<float>(options.dt));
+      rt.StepFrame(static_cast<float>(frameSeconds));
+      if (host) host->EndFrame(rt, report.frames);
       ++report.frames;
-      elapsed = static_cast<double>(report.frames) * options.dt;
+      // Without a host every frame is the fixed one: count them, so that no rounding builds up.
+      elapsed = host ? elapsed + frameSeconds : static_cast<double>(report.frames) * options.dt;
       if (rt.QuitRequested()) {
         report.ended = "requested";
         break;
@@ -235,6 +277,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
       }
     }
     report.seconds = elapsed;
+    if (host) host->Finish(rt);
     if (const size_t unsent = player.Unsent()) {
       engine::Log::Info(std::to_string(unsent) + " script event(s) came after the end of the run and were not sent");
     }

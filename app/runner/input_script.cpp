@@ -32,9 +32,9 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
   ev.where = file + ": " + at + " " + e.dump();
   for (const auto& [key, value] : e.items()) {
     if (key != "at" && key != "frame" && key != "key" && key != "pointer" && key != "screen" && key != "world" &&
-        key != "press" && key != "focus" && key != "quit") {
+        key != "press" && key != "focus" && key != "quit" && key != "ad") {
       Bad(file, at + "/" + key,
-          "an event member: at, frame, key, pointer, screen, world, press, focus or quit (not \"" + key + "\")");
+          "an event member: at, frame, key, pointer, screen, world, press, focus, quit or ad (not \"" + key + "\")");
     }
   }
   if (e.contains("at") == e.contains("frame")) Bad(file, at, "exactly one of \"at\" (seconds) and \"frame\"");
@@ -49,8 +49,8 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
     ev.frame = v.get<int64_t>();
   }
   int actions = 0;
-  for (const char* k : {"key", "pointer", "press", "focus", "quit"}) actions += e.contains(k) ? 1 : 0;
-  if (actions != 1) Bad(file, at, "exactly one of \"key\", \"pointer\", \"press\", \"focus\" and \"quit\"");
+  for (const char* k : {"key", "pointer", "press", "focus", "quit", "ad"}) actions += e.contains(k) ? 1 : 0;
+  if (actions != 1) Bad(file, at, "exactly one of \"key\", \"pointer\", \"press\", \"focus\", \"quit\" and \"ad\"");
   const bool positioned = e.contains("screen") || e.contains("world");
   if (positioned && !e.contains("pointer")) Bad(file, at, "\"screen\" or \"world\" only with \"pointer\"");
 
@@ -90,6 +90,12 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
     if (!e["focus"].is_boolean()) Bad(file, at + "/focus", "true or false");
     ev.kind = ScriptEvent::Kind::Focus;
     ev.focus = e["focus"].get<bool>();
+  } else if (e.contains("ad")) {
+    const json& v = e["ad"];
+    const std::string a = v.is_string() ? v.get<std::string>() : "";
+    if (a != "close" && a != "reward" && a != "click") Bad(file, at + "/ad", "one of \"close\", \"reward\", \"click\"");
+    ev.kind = ScriptEvent::Kind::Ad;
+    ev.ad = a;
   } else {
     if (e["quit"] != true) Bad(file, at + "/quit", "true");
     ev.kind = ScriptEvent::Kind::Quit;
@@ -102,6 +108,13 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
 bool InputScript::HasQuit() const {
   for (const ScriptEvent& e : events) {
     if (e.kind == ScriptEvent::Kind::Quit) return true;
+  }
+  return false;
+}
+
+bool InputScript::HasAdEvents() const {
+  for (const ScriptEvent& e : events) {
+    if (e.kind == ScriptEvent::Kind::Ad) return true;
   }
   return false;
 }

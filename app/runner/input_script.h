@@ -14,7 +14,7 @@
 namespace app {
 
 struct ScriptEvent {
-  enum class Kind { Key, PointerDown, PointerMove, PointerUp, Press, Focus, Quit };
+  enum class Kind { Key, PointerDown, PointerMove, PointerUp, Press, Focus, Quit, Ad };
   Kind kind = Kind::Key;
   /// When: unscaled seconds since the start, or the number of the frame (from 0) it comes before.
   std::optional<double> at;
@@ -26,6 +26,8 @@ struct ScriptEvent {
   /// The operation a pressed button is bound to.
   std::string press;
   bool focus = true;
+  /// What the player does to the ad on screen: "close", "reward" or "click".
+  std::string ad;
   /// "FILE: /events/3" and the event's own text, for messages.
   std::string where;
 };
@@ -33,6 +35,8 @@ struct ScriptEvent {
 struct InputScript {
   std::vector<ScriptEvent> events;
   bool HasQuit() const;
+  /// Whether the script acts on shown ads itself (then no ad closes unless the script says so).
+  bool HasAdEvents() const;
 };
 
 /// Reads a script file. Throws `UsageError` naming the file, the JSON pointer and what was expected.

@@ -180,6 +180,9 @@ Input script: {"events": [ ... ]}, each event one of
   {"at": 4.0, "press": "NAME"}     clicks the visible button bound to the operation NAME
   {"at": 5.0, "focus": false}
   {"at": 6.0, "quit": true}
+  {"at": 7.0, "ad": "close"}       acts on the full-screen ad on screen: "close", "reward" (a
+                                   rewarded ad's reward) or "click"; a script with ad events
+                                   closes every ad itself (otherwise ads close as --ads says)
 "at" is unscaled seconds since the start; "frame": N instead sends the event before frame N
 (the first frame is 0). Events due before the same frame are sent in file order. A level's
 solution has the same form, with times counted from the level's load.

@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/tween/tween_system.h"
 #include "game/rig/drag_mover_object.h"
 
 namespace game {
@@ -53,7 +54,17 @@ void CameraController::OnFrame() {
 }
 
 void CameraController::ShakeCam() {
-  // The shake lands with the tween system.
+  engine::ShakeDef shake;
+  shake.strength = {1, 1, 1};
+  shake.vibrato = 10;
+  shake.randomness = 90;
+  shake.snapping = false;
+  shake.fadeOut = true;
+  shake.mode = engine::ShakeRandomness::Full;
+  engine::TweenDef def;
+  def.duration = 0.2f;
+  def.ease = engine::EaseType::Linear;
+  engine::TweenSystem::Of(GetNode()).ShakePosition(GetNode(), shake, def);
 }
 
 }  // namespace game

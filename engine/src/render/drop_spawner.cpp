@@ -60,7 +60,9 @@ void DropSpawner::Advance(float seconds, Vec3 gravity) {
   if (source) {
     // Only losses pour: a level that rises (a fill) spawns nothing.
     const float level = source->Level();
-    if (lastLevel_ >= 0 && level < lastLevel_) lossCarry_ += (lastLevel_ - level) * dropsPerLevel;
+    // A level that falls by more than a quarter in one frame was emptied (a level reset), not poured.
+    const float loss = lastLevel_ >= 0 ? lastLevel_ - level : 0;
+    if (loss > 0 && loss <= 0.25f) lossCarry_ += loss * dropsPerLevel;
     lastLevel_ = level;
   }
   const int n = static_cast<int>(carry_) + static_cast<int>(lossCarry_);

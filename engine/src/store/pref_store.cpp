@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <system_error>
-#include <thread>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -308,18 +306,7 @@ std::string PrefStore::CheckAndLoad(Rows& rows, bool writable) {
       // save is in the operating system's hands and survives the process being killed. Only
       // checkpoints (the log copied back into the file) flush, and a power cut can cost the last
       // commits, never the file's consistency.
-      // Turning a new file to the write-ahead log needs it to itself for a moment, and SQLite does
-      // not wait for that with the busy timeout: the wait is here, as long.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.busyTimeoutMs);
-      for (;;) {
-        try {
-          sqlite::Exec(db_, PrefStore::kConnectionSettings);
-          break;
-        } catch (const sqlite::SqliteError& e) {
-          if (e.PrimaryCode() != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
-          std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-      }
+      sqlite::ExecWaitingWhileBusy(db_, PrefStore::kConnectionSettings, options_.busyTimeoutMs);
       if (!hasTable) {
         // Several runs started at once on a new folder all find it empty: the first to take the
         // write lock makes the table, the others find it made.

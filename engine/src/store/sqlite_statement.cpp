@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace engine::sqlite {
@@ -21,6 +23,19 @@ void Exec(sqlite3* db, std::string_view sql) {
   const std::string message = error ? error : sqlite3_errstr(rc);
   sqlite3_free(error);
   throw SqliteError(sqlite3_extended_errcode(db) != SQLITE_OK ? sqlite3_extended_errcode(db) : rc, message);
+}
+
+void ExecWaitingWhileBusy(sqlite3* db, std::string_view sql, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    try {
+      Exec(db, sql);
+      return;
+    } catch (const SqliteError& e) {
+      if (e.PrimaryCode() != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/store/sqlite_statement.h"
 
 namespace platform {
 namespace {
@@ -34,42 +35,8 @@ CREATE TABLE IF NOT EXISTS delivery (
 );
 )sql";
 
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(std::string("analytics outbox: ") + sqlite3_errmsg(db));
-    }
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& Bind(int i, std::string_view text) {
-    sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& Bind(int i, int64_t value) {
-    sqlite3_bind_int64(stmt_, i, value);
-    return *this;
-  }
-  /// True while a row is there.
-  bool Step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    throw std::runtime_error(std::string("analytics outbox: ") + sqlite3_errmsg(db_));
-  }
-  int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-  std::string Text(int col) const {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-    return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
+using engine::sqlite::Statement;
+using engine::sqlite::Transaction;
 
 std::string Line(const std::string& service, const std::string& name, const std::string& paramsJson,
                  engine::DateTime at) {
@@ -98,10 +65,11 @@ AnalyticsOutbox::AnalyticsOutbox(const std::filesystem::path& dataDir, OutboxDef
     db_ = nullptr;
     throw std::runtime_error("analytics outbox " + file_.string() + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 2000);
+  constexpr int kBusyTimeoutMs = 2000;
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   try {
     // WAL with normal syncing: a commit survives the process being killed at any point.
-    Exec("PRAGMA journal_mode=WAL");
+    engine::sqlite::ExecWaitingWhileBusy(db_, "PRAGMA journal_mode=WAL", kBusyTimeoutMs);
     Exec("PRAGMA synchronous=NORMAL");
     Exec(kSchema);
     FinishInterruptedDelivery();
@@ -114,58 +82,65 @@ AnalyticsOutbox::AnalyticsOutbox(const std::filesystem::path& dataDir, OutboxDef
 
 AnalyticsOutbox::~AnalyticsOutbox() { sqlite3_close(db_); }
 
-void AnalyticsOutbox::Exec(const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error ? error : sqlite3_errmsg(db_);
-    sqlite3_free(error);
-    throw std::runtime_error(message);
-  }
+void AnalyticsOutbox::Exec(const char* sql) { engine::sqlite::Exec(db_, sql); }
+
+std::runtime_error AnalyticsOutbox::Failure(const std::exception& e) const {
+  return std::runtime_error("analytics outbox " + file_.string() + ": " + e.what());
 }
 
 void AnalyticsOutbox::Add(std::string_view service, std::string_view name, const EventParams& params,
                           engine::DateTime at, bool batched) {
   const std::string paramsJson = params.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  Exec("BEGIN IMMEDIATE");
+  int64_t dropped = 0;
   try {
+    Transaction transaction(db_);
     Statement insert(db_,
                      "INSERT INTO events (service, name, params, at, queued_at, batched) VALUES (?, ?, ?, ?, ?, ?)");
     insert.Bind(1, service).Bind(2, name).Bind(3, paramsJson).Bind(4, at.ticks);
     insert.Bind(5, engine::Clock::Now().ticks).Bind(6, int64_t{batched ? 1 : 0});
     insert.Step();
 
-    int64_t dropped = 0;
-    {
-      Statement count(db_, "SELECT COUNT(*) FROM events");
-      count.Step();
-      const int64_t over = count.Int(0) - static_cast<int64_t>(def_.maxEvents);
-      if (over > 0) {
-        Statement drop(db_, "DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT ?)");
-        drop.Bind(1, over).Step();
-        dropped = over;
-      }
+    Statement count(db_, "SELECT COUNT(*) FROM events");
+    count.Step();
+    const int64_t over = count.Int(0) - static_cast<int64_t>(def_.maxEvents);
+    if (over > 0) {
+      Statement drop(db_, "DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT ?)");
+      drop.Bind(1, over).Step();
+      dropped = over;
     }
-    Exec("COMMIT");
-    if (dropped > 0) {
-      engine::Log::Warning("Analytics queue full (" + std::to_string(def_.maxEvents) + " events): dropped the " +
-                           std::to_string(dropped) + " oldest");
-    }
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
+    count = {};
+    transaction.Commit();
+  } catch (const engine::sqlite::SqliteError& e) {
+    throw Failure(e);
+  }
+  if (dropped > 0) {
+    engine::Log::Warning("Analytics queue full (" + std::to_string(def_.maxEvents) + " events): dropped the " +
+                         std::to_string(dropped) + " oldest");
   }
 }
 
 size_t AnalyticsOutbox::Waiting() const {
-  Statement count(db_, "SELECT COUNT(*) FROM events");
-  count.Step();
-  return static_cast<size_t>(count.Int(0));
+  try {
+    Statement count(db_, "SELECT COUNT(*) FROM events");
+    count.Step();
+    return static_cast<size_t>(count.Int(0));
+  } catch (const engine::sqlite::SqliteError& e) {
+    throw Failure(e);
+  }
 }
 
 size_t AnalyticsOutbox::DeliverDue() { return Deliver(false); }
 size_t AnalyticsOutbox::DeliverAll() { return Deliver(true); }
 
 size_t AnalyticsOutbox::Deliver(bool all) {
+  try {
+    return DeliverOrThrow(all);
+  } catch (const engine::sqlite::SqliteError& e) {
+    throw Failure(e);
+  }
+}
+
+size_t AnalyticsOutbox::DeliverOrThrow(bool all) {
   bool batchDue = all;
   if (!batchDue) {
     Statement s(db_, "SELECT COUNT(*), MIN(queued_at) FROM events WHERE batched = 1");
@@ -191,19 +166,16 @@ size_t AnalyticsOutbox::Deliver(bool all) {
     if (ec) throw std::runtime_error("analytics outbox: cannot repair " + eventsFile_.string() + ": " + ec.message());
     size = static_cast<uintmax_t>(*unfinished);
   }
-  Exec("BEGIN IMMEDIATE");
   int changed = 0;
-  try {
+  {
+    Transaction transaction(db_);
     Exec(batchDue ? "UPDATE events SET sending = 1" : "UPDATE events SET sending = 1 WHERE batched = 0");
     changed = sqlite3_changes(db_);
     if (changed > 0) {
       Statement mark(db_, "INSERT OR REPLACE INTO delivery (id, file_size) VALUES (1, ?)");
       mark.Bind(1, static_cast<int64_t>(ec ? 0 : size)).Step();
     }
-    Exec("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
+    transaction.Commit();
   }
   if (changed == 0) return 0;
   AppendMarked();
@@ -222,15 +194,10 @@ void AnalyticsOutbox::AppendMarked() {
     out.flush();
     if (!out) throw std::runtime_error("analytics outbox: cannot append to " + eventsFile_.string());
   }
-  Exec("BEGIN IMMEDIATE");
-  try {
-    Exec("DELETE FROM events WHERE sending = 1");
-    Exec("DELETE FROM delivery");
-    Exec("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  Transaction transaction(db_);
+  Exec("DELETE FROM events WHERE sending = 1");
+  Exec("DELETE FROM delivery");
+  transaction.Commit();
 }
 
 void AnalyticsOutbox::FinishInterruptedDelivery() {

@@ -170,9 +170,14 @@ TEST(DropSpawner, PoursInProportionToWhatItsLiquidLoses) {
   liquid.SetLevel(0.8f);  // a fill pours nothing
   scene.StepFrame(kFrame);
   EXPECT_EQ(drops.SpawnedCount(), 0);
-  liquid.SetLevel(0.3f);
-  scene.StepFrame(kFrame);
+  for (float level = 0.7f; level > 0.25f; level -= 0.1f) {
+    liquid.SetLevel(level);
+    scene.StepFrame(kFrame);
+  }
   EXPECT_NEAR(drops.SpawnedCount(), 50, 1);
+  liquid.SetLevel(0);
+  scene.StepFrame(kFrame);
+  EXPECT_NEAR(drops.SpawnedCount(), 50, 1) << "an emptied vessel (a reset) pours nothing";
   const float y0 = drops.Drops().front().position.y;
   scene.StepFrame(kFrame);
   EXPECT_LT(drops.Drops().front().position.y, y0);

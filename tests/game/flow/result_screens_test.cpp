@@ -17,6 +17,7 @@
 #include "engine/ui/swing.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_rect.h"
+#include "game/flow/end_screen_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
@@ -250,6 +251,22 @@ TEST_F(ResultScreensTest, SetToXColoursTheArrowOnlyForTwoThreeAndFive) {
   EXPECT_EQ(bar.arrow->GetColor(), bar.ColorX5);
   bar.SetToX(2);
   EXPECT_EQ(bar.arrow->GetColor(), bar.ColorX2);
+}
+
+TEST_F(ResultScreensTest, TheEndScreenShowsItsItemHolderAndSetsAHundredAsTheBase) {
+  Launch(3);
+  EndScreenController& end = *EndScreenController::Instance;
+  // Not set in the scene: the first child of its node, taken on the first frame.
+  ASSERT_NE(end.itemHolder, nullptr);
+  EXPECT_EQ(end.itemHolder, &end.GetNode().Child(0));
+  EXPECT_FALSE(end.itemHolder->IsActiveSelf());
+  end.OnLevelEnd();
+  EXPECT_EQ(end.moneyText->Text(), "100");
+  EXPECT_EQ(Counter(), 4);
+  EXPECT_EQ(MultiplyManager::Instance->endGameAmount, 100);
+  EXPECT_TRUE(end.itemHolder->IsActiveSelf());
+  end.SetItemHolder(false);
+  EXPECT_FALSE(end.itemHolder->IsActiveSelf());
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace engine {
 struct RuntimeDef {
   /// Seconds of one physics step.
   float physicsStep = 0.02f;
-  /// Screen size in pixels (portrait phone by default).
-  Vec2 screenSize{720, 1280};
+  /// Screen size in pixels: a 1080 x 1920 portrait phone unless the front-end says otherwise.
+  Vec2 screenSize{1080, 1920};
   /// Advance a fixed `Clock` by unscaled frame time every frame (headless runs and tests).
   bool advanceFixedClock = true;
 };

@@ -27,7 +27,8 @@ class DropSpawner : public Component {
  public:
   /// The liquid whose losses pour out here (a glass's spout); nullptr: none.
   LiquidVolume* source = nullptr;
-  /// Drops per whole level the source loses (a level falling from 0.8 to 0.3 pours 0.5 of this).
+  /// Drops per whole level the source loses (a level falling from 0.8 to 0.3 pours 0.5 of this);
+  /// a fall of more than a quarter in one frame is an emptying, which pours nothing.
   float dropsPerLevel = 0;
   /// Drops per second while the node is active (0: only the ones asked for with `Spawn`).
   float rate = 0;

@@ -115,7 +115,8 @@ class PrefStore {
   /// Every key with its value, sorted by key.
   const std::map<std::string, PrefValue, std::less<>>& Entries() const { return values_; }
 
-  /// The process-wide store in `Paths::DataDir()`, opened at first use.
+  /// The process-wide store in `Paths::DataDir()`, opened at first use with
+  /// `keepInMemoryOnFailure`: the game's store never throws for its file.
   static PrefStore& Default();
   /// Closes the process-wide store (committing what is pending); the next `Default()` opens the
   /// file of the data folder in force then. For tests and tools that change the data folder.

@@ -32,6 +32,12 @@ class SqliteError : public std::runtime_error {
 /// Runs one or more statements whose rows are of no interest.
 void Exec(sqlite3* db, std::string_view sql);
 
+/// `Exec`, tried again while the file is busy, for up to `timeoutMs`. For the switch of a new file
+/// to the write-ahead log, which needs the file to itself for a moment and for which SQLite does
+/// not wait with the connection's busy timeout: several processes opening one new file at once
+/// otherwise fail at once with "database is locked".
+void ExecWaitingWhileBusy(sqlite3* db, std::string_view sql, int timeoutMs);
+
 class Statement {
  public:
   Statement() = default;

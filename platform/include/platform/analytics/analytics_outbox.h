@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,8 +77,11 @@ class AnalyticsOutbox {
 
  private:
   void Exec(const char* sql);
+  /// The error a caller sees: the file and what failed.
+  std::runtime_error Failure(const std::exception& e) const;
   void FinishInterruptedDelivery();
   size_t Deliver(bool all);
+  size_t DeliverOrThrow(bool all);
   void AppendMarked();
 
   OutboxDef def_;

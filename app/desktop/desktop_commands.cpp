@@ -1,0 +1,199 @@
+#include "app/desktop/desktop_commands.h"
+
+#include <charconv>
+#include <ostream>
+
+#include "app/desktop/desktop_host.h"
+#include "app/desktop/gl_window.h"
+#include "app/runner/command.h"
+#include "app/runner/headless_runner.h"
+#include "app/runner/options.h"
+#include "engine/core/paths.h"
+#include "platform/ads/ad_viewer.h"
+
+namespace desktop {
+namespace {
+
+constexpr const char* kPlayHelp = R"(usage: ropebowl play [--record FILE] [--width W --height H] [options of ropebowl run]
+
+Opens the game in a window (portrait, 1080 x 1920 scaled to fit; the window resizes freely). The
+left mouse button is the finger: press, drag and release handles. Z skips to the next level, R
+reloads the level, F1 shows the developer overlay, F2 the colliders. Without a display it says so
+and runs the headless autoplay (the shipped level solutions) instead.
+
+  --record FILE       write the session as an input script (frames of the fixed --dt, paced to
+                      real time) that `ropebowl run --headless --script FILE` replays
+  --width W, --height H
+                      window size at start (default 540 x 960)
+  --colliders         start with the colliders shown (F2)
+  --data-dir DIR, --content DIR, --config FILE, --ads FILE, --remote FILE, --clock ...,
+  --script FILE, --frames N, --seconds S, --dt S
+                      as for `ropebowl run` (see ropebowl run --help); a window runs until closed
+                      unless --frames or --seconds is given
+)";
+
+constexpr const char* kScreenshotHelp = R"(usage: ropebowl screenshot --out FILE.png [--width W --height H] [options of ropebowl run]
+
+Runs the game as `ropebowl run --headless` does (fixed frame time, the script if given) on SDL's
+offscreen video driver, no display needed, then draws the last frame and writes it as a PNG with
+opaque alpha. The game's portrait screen is letterboxed into W x H (default 540 x 960).
+
+  --out FILE.png      the image to write (its folder must exist)
+  --width W, --height H
+                      image size in pixels, 16 to 8192
+  --colliders         draw every collider over the scene
+  --script FILE, --seconds S, --frames N, --data-dir DIR and the other options of ropebowl run
+)";
+
+struct DesktopOptions {
+  std::filesystem::path out;
+  std::filesystem::path record;
+  int width = 540, height = 960;
+  bool help = false;
+  bool colliders = false;
+  app::RunOptions run;
+};
+
+int ParseSize(const std::string& option, const std::string& text) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 16 || v > 8192)
+    throw app::UsageError(option + ": expected a whole number of pixels from 16 to 8192, not \"" + text + "\"");
+  return v;
+}
+
+void CheckWritable(const std::string& option, const std::filesystem::path& file) {
+  if (file.empty()) throw app::UsageError(option + " needs a file");
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (!std::filesystem::is_directory(folder))
+    throw app::UsageError(option + ": the folder " + folder.string() + " does not exist");
+  if (std::filesystem::is_directory(file)) throw app::UsageError(option + ": " + file.string() + " is a folder");
+}
+
+/// Takes the desktop's own options out of `args`; the rest are `ropebowl run` options.
+DesktopOptions Parse(const std::vector<std::string>& args, bool screenshot) {
+  DesktopOptions o;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw app::UsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--colliders") {
+      o.colliders = true;
+    } else if (a == "--width") {
+      o.width = ParseSize(a, value());
+    } else if (a == "--height") {
+      o.height = ParseSize(a, value());
+    } else if (screenshot && a == "--out") {
+      o.out = value();
+    } else if (!screenshot && a == "--record") {
+      o.record = value();
+      CheckWritable("--record", o.record);
+    } else {
+      rest.push_back(a);
+    }
+  }
+  o.run = app::ParseRunOptions(rest);
+  if (screenshot && !o.help) CheckWritable("--out", o.out);
+  return o;
+}
+
+// Installs the viewer of the run's ads for as long as it lives.
+class ViewerScope {
+ public:
+  ViewerScope() : viewer_(std::make_shared<app::PlayerAdViewer>()) { platform::ads::SetAdViewer(viewer_); }
+  ~ViewerScope() { platform::ads::SetAdViewer(nullptr); }
+  ViewerScope(const ViewerScope&) = delete;
+  ViewerScope& operator=(const ViewerScope&) = delete;
+  const std::shared_ptr<app::PlayerAdViewer>& Viewer() const { return viewer_; }
+
+ private:
+  std::shared_ptr<app::PlayerAdViewer> viewer_;
+};
+
+std::filesystem::path DataDirOf(const app::RunOptions& run) {
+  return run.dataDir.empty() ? engine::Paths::DefaultDataDir() : run.dataDir;
+}
+
+}  // namespace
+
+int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  DesktopOptions o;
+  try {
+    o = Parse(args, false);
+  } catch (const app::UsageError& e) {
+    err << "ropebowl play: " << e.what() << "\n";
+    return 2;
+  }
+  if (o.help) {
+    out << kPlayHelp;
+    return 0;
+  }
+  if (!GlWindow::DisplayAvailable()) {
+    err << "ropebowl play: no display to open a window on (DISPLAY is not set or cannot be reached); "
+           "running the headless autoplay instead\n";
+    if (!o.record.empty()) err << "ropebowl play: --record needs the window; nothing is recorded\n";
+    // The shipped solutions play the levels, as a player would have (a script given plays instead).
+    if (o.run.script.empty()) o.run.autoplay = true;
+    return app::RunHeadless(o.run, out, err);
+  }
+  ViewerScope ads;
+  DesktopHostDef def;
+  def.width = o.width;
+  def.height = o.height;
+  def.record = o.record;
+  def.fixedFrames = !o.record.empty();
+  def.showColliders = o.colliders;
+  def.dataDir = DataDirOf(o.run);
+  std::unique_ptr<DesktopHost> host;
+  try {
+    host = std::make_unique<DesktopHost>(def, ads.Viewer());
+  } catch (const DesktopError& e) {
+    err << "ropebowl play: " << e.what() << "\n";
+    return 1;
+  }
+  return app::RunHeadless(o.run, out, err, host.get());
+}
+
+int RunScreenshotCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  DesktopOptions o;
+  try {
+    o = Parse(args, true);
+  } catch (const app::UsageError& e) {
+    err << "ropebowl screenshot: " << e.what() << "\n";
+    return 2;
+  }
+  if (o.help) {
+    out << kScreenshotHelp;
+    return 0;
+  }
+  ViewerScope ads;
+  DesktopHostDef def;
+  def.offscreen = true;
+  def.width = o.width;
+  def.height = o.height;
+  def.screenshot = o.out;
+  def.showColliders = o.colliders;
+  def.dataDir = DataDirOf(o.run);
+  std::unique_ptr<DesktopHost> host;
+  try {
+    host = std::make_unique<DesktopHost>(def, ads.Viewer());
+  } catch (const DesktopError& e) {
+    err << "ropebowl screenshot: " << e.what() << "\n";
+    return 1;
+  }
+  return app::RunHeadless(o.run, out, err, host.get());
+}
+
+void RegisterDesktopCommands() {
+  app::RegisterCommand("play", "play [--record FILE]       the game in a window (ropebowl play --help)",
+                       RunPlayCommand);
+  app::RegisterCommand("screenshot", "screenshot --out FILE.png  the game drawn offscreen (ropebowl screenshot --help)",
+                       RunScreenshotCommand);
+}
+
+}  // namespace desktop

@@ -1,0 +1,288 @@
+#include "app/desktop/desktop_host.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <thread>
+
+#include "app/desktop/ad_overlay.h"
+#include "app/desktop/canvas_2d.h"
+#include "app/desktop/dev_overlay.h"
+#include "app/desktop/frame_capture.h"
+#include "app/desktop/gl_window.h"
+#include "app/desktop/scene_renderer.h"
+#include "app/desktop/session_recorder.h"
+#include "app/desktop/ui_renderer.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "platform/ads/ad_profile.h"
+
+namespace desktop {
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+
+enum PointerKind { kDown, kMove, kUp };
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::optional<engine::Key> GameKey(SDL_Keycode key) {
+  // Z and R are the game's development keys; the rest of the letters and digits reach it too.
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<engine::Key>(static_cast<int>(engine::Key::A) + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9)
+    return static_cast<engine::Key>(static_cast<int>(engine::Key::Num0) + (key - SDLK_0));
+  switch (key) {
+    case SDLK_SPACE: return engine::Key::Space;
+    case SDLK_RETURN: return engine::Key::Enter;
+    case SDLK_LEFT: return engine::Key::Left;
+    case SDLK_RIGHT: return engine::Key::Right;
+    case SDLK_UP: return engine::Key::Up;
+    case SDLK_DOWN: return engine::Key::Down;
+    default: return std::nullopt;
+  }
+}
+
+// An offscreen target for screenshots: colour and depth of the requested size.
+class OffscreenTarget {
+ public:
+  OffscreenTarget(int width, int height) {
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(2, rb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Release();
+      throw DesktopError("An offscreen image of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels cannot be drawn on this GL");
+    }
+  }
+  ~OffscreenTarget() { Release(); }
+  OffscreenTarget(const OffscreenTarget&) = delete;
+  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+ private:
+  void Release() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(2, rb_);
+    glDeleteFramebuffers(1, &fbo_);
+  }
+  unsigned fbo_ = 0, rb_[2] = {0, 0};
+};
+
+}  // namespace
+
+DesktopHost::DesktopHost(const DesktopHostDef& def, std::shared_ptr<app::PlayerAdViewer> viewer)
+    : def_(def), viewer_(std::move(viewer)) {
+  GlWindowDef w;
+  w.offscreen = def.offscreen;
+  w.width = def.offscreen ? 64 : def.width;
+  w.height = def.offscreen ? 64 : def.height;
+  window_ = std::make_unique<GlWindow>(w);
+  canvas_ = std::make_unique<Canvas2D>();
+  scene_ = std::make_unique<SceneRenderer>();
+  scene_->SetShowColliders(def.showColliders);
+  ui_ = std::make_unique<UiRenderer>();
+  ads_ = std::make_unique<AdOverlay>(*viewer_);
+  dev_ = std::make_unique<DevOverlay>(def.dataDir);
+  bannerNetwork_ = platform::ads::CurrentAdProfile().network;
+  if (!def.record.empty()) recorder_ = std::make_unique<SessionRecorder>(def.record);
+  engine::Log::Info("Desktop front-end on " + window_->Describe());
+}
+
+DesktopHost::~DesktopHost() = default;
+
+engine::Vec2 DesktopHost::GameScreen(engine::Runtime& runtime) const { return runtime.ScreenSize(); }
+
+void DesktopHost::Attach(engine::Runtime&) {
+  lastFrame_ = Clock::now();
+  frameStart_ = lastFrame_;
+}
+
+void DesktopHost::PointerEvent(engine::Runtime& runtime, int kind, float windowX, float windowY, int64_t frame) {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  window_->WindowSize(ww, wh);
+  window_->DrawableSize(dw, dh);
+  // Mouse events come in window units; the viewport is in drawable pixels (they differ on HiDPI).
+  const Vec2 p{windowX * static_cast<float>(dw) / static_cast<float>(std::max(1, ww)),
+               windowY * static_cast<float>(dh) / static_cast<float>(std::max(1, wh))};
+  const PixelRect viewport = PortraitViewport(dw, dh);
+  const Vec2 drawable{static_cast<float>(dw), static_cast<float>(dh)};
+  const Vec2 game = GameScreen(runtime);
+  engine::Input& input = runtime.GetInput();
+  const double now = runtime.GetTime().UnscaledTimeSinceStart();
+
+  // A shown ad takes every press: the game under it sees none.
+  if (kind == kDown && ads_->IsOpen()) {
+    const auto at = WindowToGame(p, drawable, viewport, {static_cast<float>(viewport.width), static_cast<float>(viewport.height)});
+    if (!at) return;
+    pressOnAd_ = true;
+    const AdHit hit = ads_->HitTest(*at, {static_cast<float>(viewport.width), static_cast<float>(viewport.height)}, now);
+    if (hit == AdHit::Close && viewer_->Close()) {
+      if (recorder_) recorder_->Ad(frame, "close");
+    } else if (hit == AdHit::Body && viewer_->Click()) {
+      if (recorder_) recorder_->Ad(frame, "click");
+    }
+    return;
+  }
+  if (pressOnAd_) {
+    if (kind == kUp) pressOnAd_ = false;
+    return;
+  }
+  if (kind == kDown) {
+    const auto at = WindowToGame(p, drawable, viewport, game);
+    if (!at || pointerHeld_) return;  // a press on the bars beside the game is no touch
+    pointerHeld_ = true;
+    SDL_CaptureMouse(SDL_TRUE);
+    input.InjectPointerDown(*at);
+    if (recorder_) recorder_->PointerDown(frame, *at);
+    return;
+  }
+  const Vec2 at = WindowToGameClamped(p, drawable, viewport, game);
+  if (kind == kMove) {
+    input.InjectPointerMove(at);
+    if (recorder_) recorder_->PointerMove(frame, at);
+    return;
+  }
+  if (!pointerHeld_) return;
+  pointerHeld_ = false;
+  SDL_CaptureMouse(SDL_FALSE);
+  input.InjectPointerUp(at);
+  if (recorder_) recorder_->PointerUp(frame, at);
+}
+
+void DesktopHost::HandleEvent(engine::Runtime& runtime, const SDL_Event& e, int64_t frame, bool& quit) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quit = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) PointerEvent(runtime, kDown, static_cast<float>(e.button.x), static_cast<float>(e.button.y), frame);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) PointerEvent(runtime, kUp, static_cast<float>(e.button.x), static_cast<float>(e.button.y), frame);
+      break;
+    case SDL_MOUSEMOTION:
+      PointerEvent(runtime, kMove, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), frame);
+      break;
+    case SDL_KEYDOWN: {
+      if (e.key.repeat) break;
+      const SDL_Keycode key = e.key.keysym.sym;
+      if (key == SDLK_F1) {
+        dev_->Toggle();
+        if (dev_->IsShown()) dev_->Watch(runtime.GetScene());
+      } else if (key == SDLK_F2) {
+        scene_->SetShowColliders(!scene_->ShowColliders());
+      } else if (auto k = GameKey(key)) {
+        runtime.GetInput().InjectKeyDown(*k);
+        if (recorder_) recorder_->Key(frame, *k);
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        const bool focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        // A drag cannot survive the window losing the mouse: the finger is lifted where it was.
+        if (!focused && pointerHeld_) {
+          int x = 0, y = 0;
+          SDL_GetMouseState(&x, &y);
+          PointerEvent(runtime, kUp, static_cast<float>(x), static_cast<float>(y), frame);
+        }
+        if (runtime.HasFocus() != focused) {
+          runtime.SetFocus(focused);
+          if (recorder_) recorder_->Focus(frame, focused);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool DesktopHost::BeginFrame(engine::Runtime& runtime, int64_t frame, double& seconds) {
+  frameStart_ = Clock::now();
+  if (def_.offscreen) return true;  // the fixed frame time, as a headless run
+  bool quit = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(runtime, e, frame, quit);
+  if (ads_->Update(runtime.GetTime().UnscaledTimeSinceStart()) && recorder_) recorder_->Ad(frame, "reward");
+  if (quit) {
+    if (recorder_) {
+      recorder_->Quit(frame);
+      recorder_->Save();
+      recorder_.reset();
+    }
+    return false;
+  }
+  if (!def_.fixedFrames) seconds = Ms(frameStart_ - lastFrame_) / 1000.0;
+  lastFrame_ = frameStart_;
+  if (dev_->IsShown()) dev_->Watch(runtime.GetScene());
+  lastFrameIndex_ = frame;
+  return true;
+}
+
+void DesktopHost::EndFrame(engine::Runtime& runtime, int64_t) {
+  if (def_.offscreen) return;
+  const auto updated = Clock::now();
+  int w = 0, h = 0;
+  window_->DrawableSize(w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  DrawFrame(runtime, w, h);
+  window_->Present();
+  const auto drawn = Clock::now();
+  FrameCosts costs;
+  costs.update = Ms(updated - frameStart_);
+  costs.draw = Ms(drawn - updated);
+  costs.frame = Ms(drawn - frameStart_);
+  dev_->TakePhysics(costs.physics, costs.physicsSteps);
+  dev_->AddFrame(costs);
+  // Pace to the game's frame rate when the display does not (no vsync, or recording fixed frames).
+  const int fps = runtime.GetTime().TargetFrameRate();
+  const double target = def_.fixedFrames ? 1000.0 / 60.0 : (fps > 0 ? 1000.0 / fps : 0);
+  const double spent = Ms(Clock::now() - frameStart_);
+  if (target > spent + 1) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(target - spent - 0.5));
+}
+
+void DesktopHost::Finish(engine::Runtime& runtime) {
+  if (recorder_) {
+    recorder_->Quit(lastFrameIndex_ + 1);
+    recorder_->Save();
+    recorder_.reset();
+  }
+  if (!def_.offscreen) return;
+  OffscreenTarget target(def_.width, def_.height);
+  DrawFrame(runtime, def_.width, def_.height);
+  WritePng(ReadFramebuffer(def_.width, def_.height), def_.screenshot);
+}
+
+void DesktopHost::DrawFrame(engine::Runtime& runtime, int width, int height) {
+  const PixelRect v = PortraitViewport(width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+  glClearColor(0.05f, 0.05f, 0.07f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(v.x, v.y, v.width, v.height);
+  const Vec2 size{static_cast<float>(v.width), static_cast<float>(v.height)};
+
+  // The backdrop behind the level: a soft vertical gradient.
+  canvas_->Begin(size);
+  canvas_->GradientRect({0, 0}, size, Color{0.55f, 0.72f, 0.86f, 1}, Color{0.86f, 0.93f, 0.98f, 1});
+  canvas_->End();
+  glClear(GL_DEPTH_BUFFER_BIT);
+  scene_->Draw(runtime.GetScene());
+
+  const double now = runtime.GetTime().UnscaledTimeSinceStart();
+  canvas_->Begin(size);
+  ui_->Draw(runtime.GetScene(), *canvas_, size, GameScreen(runtime));
+  if (const auto banner = ShownBannerColor(*viewer_)) AdOverlay::DrawBanner(*canvas_, size, *banner, bannerNetwork_);
+  ads_->Draw(*canvas_, size, now);
+  dev_->Draw(*canvas_, size, runtime);
+  canvas_->End();
+}
+
+}  // namespace desktop

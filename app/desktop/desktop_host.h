@@ -1,0 +1,85 @@
+#pragma once
+// The desktop front-end of a run: the window (or an offscreen surface), the mouse as the primary
+// pointer, Z and R as development keys, focus and closing, drawing every frame, the ad overlay,
+// the developer overlay (F1) and, when asked, the recording of the session.
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/desktop/viewport.h"
+#include "app/runner/headless_runner.h"
+#include "app/runner/player_ad_viewer.h"
+
+union SDL_Event;
+
+namespace desktop {
+
+class AdOverlay;
+class Canvas2D;
+class DevOverlay;
+class GlWindow;
+class SceneRenderer;
+class SessionRecorder;
+class UiRenderer;
+
+struct DesktopHostDef {
+  /// Offscreen: draw only once, after the last frame, into an image of `width` × `height`
+  /// (`ropebowl screenshot`); otherwise a window of that size, drawn every frame.
+  bool offscreen = false;
+  int width = 540;
+  int height = 960;
+  /// The PNG of an offscreen run.
+  std::filesystem::path screenshot;
+  /// Record the session as an input script here (window runs only).
+  std::filesystem::path record;
+  /// Frames of fixed length (the run's `dt`) paced to real time instead of the real frame time:
+  /// what a recording needs to replay frame for frame.
+  bool fixedFrames = false;
+  /// Draw the colliders from the start (F2 switches them).
+  bool showColliders = false;
+  /// The data folder, for the developer overlay's event and notification lists.
+  std::filesystem::path dataDir;
+};
+
+class DesktopHost final : public app::FrameHost {
+ public:
+  /// Opens the window and makes the renderer (throws `DesktopError`). `viewer` is the ad viewer
+  /// installed for the run's networks.
+  DesktopHost(const DesktopHostDef& def, std::shared_ptr<app::PlayerAdViewer> viewer);
+  ~DesktopHost() override;
+
+  void Attach(engine::Runtime& runtime) override;
+  bool BeginFrame(engine::Runtime& runtime, int64_t frame, double& seconds) override;
+  void EndFrame(engine::Runtime& runtime, int64_t frame) override;
+  void Finish(engine::Runtime& runtime) override;
+  bool RunsUntilClosed() const override { return !def_.offscreen; }
+
+  /// Draws the current state of `runtime` into a `width` × `height` framebuffer (bound).
+  void DrawFrame(engine::Runtime& runtime, int width, int height);
+
+ private:
+  void HandleEvent(engine::Runtime& runtime, const SDL_Event& event, int64_t frame, bool& quit);
+  void PointerEvent(engine::Runtime& runtime, int kind, float windowX, float windowY, int64_t frame);
+  engine::Vec2 GameScreen(engine::Runtime& runtime) const;
+
+  DesktopHostDef def_;
+  std::shared_ptr<app::PlayerAdViewer> viewer_;
+  std::unique_ptr<GlWindow> window_;
+  std::unique_ptr<Canvas2D> canvas_;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<AdOverlay> ads_;
+  std::unique_ptr<DevOverlay> dev_;
+  std::unique_ptr<SessionRecorder> recorder_;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastFrame_;
+  Clock::time_point frameStart_;
+  bool pointerHeld_ = false;
+  bool pressOnAd_ = false;
+  int64_t lastFrameIndex_ = 0;
+  std::string bannerNetwork_;
+};
+
+}  // namespace desktop

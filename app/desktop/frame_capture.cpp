@@ -1,0 +1,43 @@
+#include "app/desktop/frame_capture.h"
+
+#include <epoxy/gl.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+
+#include "app/desktop/gl_window.h"
+
+namespace desktop {
+
+Image ReadFramebuffer(int width, int height) {
+  Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  std::vector<uint8_t> bottomUp(image.rgba.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(image.rgba.data() + static_cast<size_t>(y) * row,
+                bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row);
+  }
+  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  return image;
+}
+
+void WritePng(const Image& image, const std::filesystem::path& file) {
+  if (image.width <= 0 || image.height <= 0) throw DesktopError("PNG " + file.string() + ": the image is empty");
+  if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    throw DesktopError("PNG " + file.string() + ": cannot write it (does its folder exist?)");
+  }
+}
+
+Image ReadPng(const std::filesystem::path& file) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+  if (!data) throw DesktopError("PNG " + file.string() + ": cannot read it (" + stbi_failure_reason() + ")");
+  Image image{w, h, std::vector<uint8_t>(data, data + static_cast<size_t>(w) * h * 4)};
+  stbi_image_free(data);
+  return image;
+}
+
+}  // namespace desktop

@@ -1,0 +1,26 @@
+#pragma once
+// Reading a frame back and writing it as a PNG.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace desktop {
+
+/// RGBA bytes, row 0 at the top.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+/// The bound framebuffer's `width` × `height` pixels from the bottom-left corner, turned so that
+/// row 0 is the top, with alpha forced to 255 (blending leaves it partial, which image viewers
+/// show washed out).
+Image ReadFramebuffer(int width, int height);
+
+/// Writes `image` as a PNG. Throws `DesktopError` naming the file when it cannot be written.
+void WritePng(const Image& image, const std::filesystem::path& file);
+/// Reads a PNG written by `WritePng` (or any 8-bit PNG) as RGBA. Throws `DesktopError`.
+Image ReadPng(const std::filesystem::path& file);
+
+}  // namespace desktop

@@ -1,0 +1,58 @@
+#pragma once
+// The window and its GL context: SDL2 for the window, input and context, libepoxy as the loader.
+// The context is OpenGL 3.3 core; the renderer keeps to what GLES 3.0 also has, so the same code
+// runs on a phone's GLES 3 context.
+
+#include <stdexcept>
+#include <string>
+
+struct SDL_Window;
+
+namespace desktop {
+
+/// The window or its context could not be made; the message says which step failed and why.
+class DesktopError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct GlWindowDef {
+  std::string title = "Rope Bowl";
+  /// Drawable size in pixels at start.
+  int width = 540;
+  int height = 960;
+  /// No window on any display: SDL's offscreen video driver (screenshots, tests, CI).
+  bool offscreen = false;
+  bool resizable = true;
+  /// Wait for the display's refresh in `Present`.
+  bool vsync = true;
+};
+
+class GlWindow {
+ public:
+  /// Starts SDL's video (and events) and makes the window current. Throws `DesktopError`.
+  explicit GlWindow(const GlWindowDef& def);
+  ~GlWindow();
+  GlWindow(const GlWindow&) = delete;
+  GlWindow& operator=(const GlWindow&) = delete;
+
+  /// Whether a visible window can be opened here (a display is there and SDL can reach it).
+  static bool DisplayAvailable();
+
+  SDL_Window* Handle() const { return window_; }
+  /// Size of the default framebuffer in pixels.
+  void DrawableSize(int& width, int& height) const;
+  /// Size of the window in the units mouse events use.
+  void WindowSize(int& width, int& height) const;
+  void Present();
+  bool IsOffscreen() const { return offscreen_; }
+  /// "OpenGL 3.3 (Core Profile) Mesa ..., llvmpipe": for the developer overlay and logs.
+  std::string Describe() const;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool offscreen_ = false;
+};
+
+}  // namespace desktop

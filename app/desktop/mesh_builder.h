@@ -1,0 +1,44 @@
+#pragma once
+// Geometry of the primitive meshes the scene draws, built on the CPU once and uploaded. Every mesh
+// is centred on the origin in its own frame; sizes follow the scene's mesh kinds (a box of edge 1,
+// a sphere of diameter 1, ...), so a renderer scales them by the renderer's size and node scale.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/vec.h"
+
+namespace desktop {
+
+struct MeshVertex {
+  engine::Vec3 position;
+  engine::Vec3 normal;
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;  ///< triangles
+};
+
+/// Edge 1, faces with their own normals.
+MeshData BuildBox();
+/// Diameter 1.
+MeshData BuildSphere(int rings = 16, int segments = 24);
+/// Diameter 1 and `height` end to end (at least the diameter), along y.
+MeshData BuildCapsule(float height, int segments = 20);
+/// Diameter 1, height 1, along y, closed at both ends.
+MeshData BuildCylinder(int segments = 24);
+/// 1 by 1 in x and y, facing -z (towards the camera).
+MeshData BuildQuad();
+/// A flat ring of outer diameter 1 and `width` (0..0.5) from its outer edge inwards, facing -z.
+MeshData BuildRing(float width, int segments = 64);
+/// An open bowl of diameter 1: a sphere whose top above y = `openingHeight` × radius is cut away.
+MeshData BuildBowl(float openingHeight = 0.55f, int rings = 16, int segments = 28);
+/// A small fish 1 long, facing +x: a flattened body and a tail fin.
+MeshData BuildFish();
+
+/// A thin flat strip along `points`, `halfWidth` to each side, turned to face `towardViewer` (a unit
+/// vector). Two vertices per point; triangles in `indices`. Fewer than two points: empty.
+MeshData BuildRibbon(const std::vector<engine::Vec3>& points, float halfWidth, engine::Vec3 towardViewer);
+
+}  // namespace desktop

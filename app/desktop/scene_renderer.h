@@ -1,0 +1,92 @@
+#pragma once
+// Draws a scene's 3D content through its main camera into the current viewport: meshes with simple
+// lighting, see-through glass, ropes as thin strips, and (as a developer view) the colliders.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/desktop/mesh_builder.h"
+#include "engine/math/mat4.h"
+#include "engine/math/vec.h"
+
+namespace engine {
+class Scene;
+class Camera;
+}  // namespace engine
+
+namespace desktop {
+
+class GlProgram;
+
+/// How a surface is shaded (the material's shader name maps onto one of these).
+enum class Shading { Lit = 0, Unlit = 1, Glass = 2, RadialFill = 3, Liquid = 4 };
+
+/// Counts of one frame, for the developer overlay and the benchmark.
+struct SceneDrawStats {
+  int meshes = 0;
+  int ropes = 0;
+  int particles = 0;
+  int drawCalls = 0;
+};
+
+class SceneRenderer {
+ public:
+  /// Needs a current GL context. Throws `DesktopError` when a shader fails.
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  /// Draws `scene` into the bound framebuffer's current viewport (already cleared).
+  void Draw(engine::Scene& scene);
+  const SceneDrawStats& Stats() const { return stats_; }
+
+  /// Draw every collider as a wire-coloured see-through shape (the developer overlay's view).
+  void SetShowColliders(bool show) { showColliders_ = show; }
+  bool ShowColliders() const { return showColliders_; }
+
+ private:
+  struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int count = 0;
+  };
+  struct DrawItem {
+    const GpuMesh* mesh;
+    engine::Mat4 model;
+    engine::Color color;
+    Shading shading;
+    float param = 0;  // arc degrees (radial fill) or liquid surface height (liquid)
+    float depth = 0;  // view depth, for sorting see-through items back to front
+  };
+
+  GpuMesh Upload(const MeshData& data);
+  void UploadDynamic(GpuMesh& mesh, const MeshData& data);
+  void Free(GpuMesh& mesh);
+  const GpuMesh& Capsule(float heightOverDiameter);
+  const GpuMesh& Ring(float widthOverDiameter);
+  void Submit(const DrawItem& item);
+  void CollectColliders(engine::Scene& scene);
+  void CollectRopes(engine::Scene& scene, engine::Vec3 towardViewer);
+  void CollectRenderData(engine::Scene& scene, engine::Vec3 towardViewer);
+  void Flush();
+
+  std::unique_ptr<GlProgram> program_;
+  int uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uShading_ = -1, uParam_ = -1, uEye_ = -1;
+  GpuMesh box_, sphere_, cylinder_, quad_, bowl_, fish_;
+  std::map<int, GpuMesh> capsules_, rings_;
+  // Per-frame strips (ropes) and sprites (particles, drops), rebuilt every frame.
+  std::vector<GpuMesh> dynamic_;
+  size_t dynamicUsed_ = 0;
+  engine::Mat4 view_, viewProj_;
+  engine::Vec3 eye_;
+  std::vector<DrawItem> opaque_, blended_;
+  SceneDrawStats stats_;
+  bool showColliders_ = false;
+};
+
+/// Shading of a material's shader name ("Lit", "Unlit", "Glass", "RadialFill", "Liquid"); unknown
+/// names are lit.
+Shading ShadingOf(std::string_view shaderName);
+
+}  // namespace desktop

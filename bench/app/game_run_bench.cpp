@@ -1,0 +1,152 @@
+// The game's start-up and the memory of a whole autoplay.
+//
+// - StartUpToFirstFrame: a first run (a fresh data folder: the store is created and every value
+//   written) from registering the components through loading the game scene to the end of its
+//   first frame, in this process. Budget: 25 ms.
+// - CommandToFirstFrame: the same through the `ropebowl` binary (`run --headless --frames 1`),
+//   process start and exit included, for comparison.
+// - AutoplayPeakMemory: `ropebowl run --headless --autoplay` over every level, as a child process;
+//   the counter `peak_MB` is its peak resident set. Budget: 32 MB.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/runner/components.h"
+#include "engine/core/clock.h"
+#include "engine/core/paths.h"
+#include "engine/core/runtime.h"
+#include "engine/scene_data/loader.h"
+#include "platform/analytics/analytics_services.h"
+#include "platform/remote_config/remote_config.h"
+#include "sdk/data/data_model.h"
+#include "sdk/services/ads/ad_manager.h"
+#include "sdk/services/analytics/amplitude_manager.h"
+#include "sdk/services/analytics/apps_flyer_manager.h"
+#include "sdk/services/config/brix_config.h"
+#include "sdk/services/remote/firebase_manager.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshDir(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("ropebowl-bench-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void ForgetServices() {
+  sdk::DataModel::Reset();
+  sdk::AdManager::Reset();
+  sdk::AmplitudeManager::Reset();
+  sdk::AppsFlyerManager::Reset();
+  sdk::FirebaseManager::Reset();
+  sdk::BrixConfig::Forget();
+  platform::ResetAnalyticsServices();
+  platform::ResetRemoteConfig();
+}
+
+struct ChildRun {
+  int code = -1;
+  double seconds = 0;
+  long peakKb = 0;
+};
+
+// Runs the binary with `args`, output thrown away; its own resource use through wait4.
+ChildRun RunBinary(const std::vector<std::string>& args) {
+  std::vector<std::string> all{ROPEBOWL_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  ChildRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKb = usage.ru_maxrss;
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&files);
+  return run;
+}
+
+void StartUpToFirstFrame(benchmark::State& state) {
+  const fs::path root = FreshDir("startup");
+  const fs::path previous = engine::Paths::DataDir();
+  engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path dir = root / std::to_string(n++);
+    fs::create_directories(dir);
+    engine::Paths::SetDataDir(dir);
+    ForgetServices();
+    state.ResumeTiming();
+    {
+      app::RegisterAllComponents();
+      engine::Runtime rt;
+      rt.SetScreenSize({1080, 1920});
+      engine::LoadScene(rt.GetScene(), engine::ScenePath("game"));
+      rt.StepFrame(1.0f / 60);
+      state.PauseTiming();
+      rt.Quit();
+    }
+    ForgetServices();
+    fs::remove_all(dir);
+    state.ResumeTiming();
+  }
+  engine::Paths::SetDataDir(previous);
+  engine::Clock::UseRealTime();
+  fs::remove_all(root);
+}
+BENCHMARK(StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void CommandToFirstFrame(benchmark::State& state) {
+  const fs::path root = FreshDir("command");
+  int n = 0;
+  for (auto _ : state) {
+    const fs::path dir = root / std::to_string(n++);
+    const ChildRun run = RunBinary({"run", "--headless", "--frames", "1", "--data-dir", dir.string()});
+    if (run.code != 0) state.SkipWithError("the run failed");
+    state.SetIterationTime(run.seconds);
+  }
+  fs::remove_all(root);
+}
+BENCHMARK(CommandToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void AutoplayPeakMemory(benchmark::State& state) {
+  const fs::path root = FreshDir("autoplay");
+  long peak = 0;
+  for (auto _ : state) {
+    const ChildRun run = RunBinary({"run", "--headless", "--autoplay", "--data-dir", (root / "data").string()});
+    if (run.code != 0) state.SkipWithError("the autoplay did not win every level");
+    peak = std::max(peak, run.peakKb);
+    state.SetIterationTime(run.seconds);
+    fs::remove_all(root / "data");
+  }
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+  fs::remove_all(root);
+}
+BENCHMARK(AutoplayPeakMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/desktop/desktop_commands.h"
+#include "app/desktop/frame_capture.h"
+#include "app/runner/command.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelAt(const Image& image, int x, int y) {
+  const size_t i = (static_cast<size_t>(y) * image.width + x) * 4;
+  return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+}
+
+int CountPixels(const Image& image, bool (*match)(Rgb)) {
+  int n = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) n += match(PixelAt(image, x, y)) ? 1 : 0;
+  return n;
+}
+
+struct ScreenshotTest : ::testing::Test {
+  fs::path root = fs::temp_directory_path() /
+                  ("ropebowl-shot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fs::path content = fs::path(ROPEBOWL_SOURCE_DIR) / "tests/app/desktop/fixtures/content";
+
+  ScreenshotTest() {
+    RegisterDesktopCommands();
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  ~ScreenshotTest() override { fs::remove_all(root); }
+
+  int Run(std::vector<std::string> args, std::string* err = nullptr) {
+    args.insert(args.end(), {"--data-dir", (root / "data").string(), "--clock", "2026-03-01T12:00:00"});
+    std::ostringstream out, errors;
+    const int code = app::RunCommand(args, out, errors);
+    if (err) *err = errors.str();
+    return code;
+  }
+};
+
+TEST_F(ScreenshotTest, DrawsTheSceneOffscreenIntoAnOpaquePngOfTheAskedSize) {
+  const fs::path png = root / "shot.png";
+  std::string err;
+  ASSERT_EQ(Run({"screenshot", "--out", png.string(), "--content", content.string(), "--seconds", "0.5", "--width",
+                 "360", "--height", "640"},
+                &err),
+            0)
+      << err;
+  const Image image = ReadPng(png);
+  ASSERT_EQ(image.width, 360);
+  ASSERT_EQ(image.height, 640);
+  for (size_t i = 3; i < image.rgba.size(); i += 4) ASSERT_EQ(image.rgba[i], 255) << "pixel " << i / 4;
+  // The fixture's rope is red; the backdrop is a pale blue; the floor a lit box.
+  const int red = CountPixels(image, [](Rgb p) { return p.r > 200 && p.g < 60 && p.b < 60; });
+  EXPECT_GT(red, 150) << "the rope is drawn as a strip of its colour";
+  const Rgb sky = PixelAt(image, 5, 5);
+  EXPECT_GT(sky.b, sky.r);
+  EXPECT_GT(sky.b, 200);
+}
+
+TEST_F(ScreenshotTest, AWideImageLetterboxesThePortraitScreenAndIsTheSameFrameEveryRun) {
+  const fs::path a = root / "a.png", b = root / "b.png";
+  for (const fs::path& png : {a, b}) {
+    std::string err;
+    ASSERT_EQ(Run({"screenshot", "--out", png.string(), "--content", content.string(), "--frames", "30", "--width",
+                   "640", "--height", "360"},
+                  &err),
+              0)
+        << err;
+  }
+  const Image first = ReadPng(a), second = ReadPng(b);
+  EXPECT_EQ(first.rgba, second.rgba) << "a fixed frame time draws the same frame";
+  // 360 high is 202.5 wide in portrait: bars from x 0 to 218 and from 421 on.
+  const Rgb bar = PixelAt(first, 100, 180), inside = PixelAt(first, 320, 5);
+  EXPECT_LT(bar.r + bar.g + bar.b, 60);
+  EXPECT_GT(inside.b, 180);
+}
+
+TEST_F(ScreenshotTest, BadOptionsExitWithCodeTwoAndSayWhat) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"screenshot"}, "--out needs a file"},
+      {{"screenshot", "--out", "/no/such/folder/x.png"}, "the folder /no/such/folder does not exist"},
+      {{"screenshot", "--out", "x.png", "--width", "8"}, "--width: expected a whole number of pixels from 16"},
+      {{"screenshot", "--out", "x.png", "--height", "tall"}, "--height: expected"},
+      {{"screenshot", "--out", "x.png", "--fast"}, "unknown option \"--fast\""},
+      {{"play", "--record", "/no/such/folder/s.json"}, "--record: the folder /no/such/folder does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::string err;
+    EXPECT_EQ(Run(c.args, &err), 2);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  EXPECT_FALSE(fs::exists("x.png"));
+}
+
+TEST_F(ScreenshotTest, PlayWithoutADisplaySaysSoAndRunsHeadless) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  std::string err;
+  // With a script the script plays (without one the shipped solutions would).
+  std::ofstream(root / "script.json") << R"({"events": [{"frame": 3, "quit": true}]})";
+  std::ostringstream out, errors;
+  const int code = app::RunCommand({"play", "--content", content.string(), "--data-dir", (root / "data").string(),
+                                    "--script", (root / "script.json").string(), "--record", (root / "r.json").string()},
+                                   out, errors);
+  err = errors.str();
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_EQ(code, 0) << err;
+  EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  EXPECT_NE(err.find("--record needs the window; nothing is recorded"), std::string::npos) << err;
+  EXPECT_EQ(nlohmann::json::parse(out.str())["frames"], 3);
+  EXPECT_FALSE(fs::exists(root / "r.json"));
+}
+
+}  // namespace
+}  // namespace desktop

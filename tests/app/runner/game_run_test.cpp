@@ -1,0 +1,233 @@
+// Headless runs of the game scene: what a first run sends and shows, the development keys in the
+// summary, the screen option, and the autoplay over a small content folder whose levels are won
+// or lost by where the first touch lands.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/runner/command.h"
+#include "engine/core/input.h"
+#include "engine/core/runtime.h"
+#include "engine/scene_data/registry.h"
+#include "engine/store/pref_store.h"
+#include "game/flow/game_manager.h"
+#include "platform/analytics/analytics_outbox.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A level's outcome: the first touch after a load wins in the left half of the screen and loses
+// in the right half.
+struct TouchOutcome : engine::Component {
+  bool done = false;
+  void OnEnable() override { done = false; }
+  void OnFrame() override {
+    if (done || !GetInput().PointerDown()) return;
+    done = true;
+    const bool left = GetInput().PointerPosition().x < GetRuntime().ScreenSize().x / 2;
+    if (left) {
+      game::GameManager::Instance->OnLevelSuccess();
+    } else {
+      game::GameManager::Instance->OnLevelFailed();
+    }
+  }
+};
+
+struct Result {
+  int code;
+  std::string out, err;
+  nlohmann::json Summary() const { return nlohmann::json::parse(out); }
+};
+
+struct GameRunTest : ::testing::Test {
+  fs::path root = fs::temp_directory_path() /
+                  ("ropebowl-game-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  GameRunTest() {
+    engine::ComponentRegistry::Global().Register<TouchOutcome>("TouchOutcome");
+    fs::remove_all(root);
+  }
+  ~GameRunTest() override { fs::remove_all(root); }
+  fs::path Write(const std::string& rel, const std::string& text) {
+    fs::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel, std::ios::binary) << text;
+    return root / rel;
+  }
+  Result Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"run", "--headless", "--data-dir", (root / "data").string()});
+    std::ostringstream out, err;
+    const int code = RunCommand(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+  std::vector<platform::DeliveredEvent> Events() {
+    return platform::ReadDeliveredEvents(root / "data" / platform::AnalyticsOutbox::kEventsFileName);
+  }
+  /// A content folder with the shipped resources and a scene of `levels` touch levels.
+  std::string SmallContent(int levels) {
+    fs::create_directories(root / "content");
+    fs::copy(fs::path(ROPEBOWL_SOURCE_DIR) / "content" / "resources", root / "content" / "resources",
+             fs::copy_options::recursive);
+    nlohmann::json levelNodes = nlohmann::json::array();
+    for (int i = 0; i < levels; ++i) {
+      levelNodes.push_back({{"name", "Level " + std::to_string(i)},
+                            {"components", {{{"type", "LevelController"}}, {{"type", "TouchOutcome"}}}}});
+    }
+    const nlohmann::json claim = {{"name", "Claim"},
+                                  {"components",
+                                   {{{"type", "UiRect"}, {"fields", {{"size", {400, 200}}}}},
+                                    {{"type", "Button"},
+                                     {"fields", {{"onClick", {{{"target", "#ui"}, {"operation", "Button_OnSuccessClaim"}}}}}}}}}};
+    const nlohmann::json scene = {
+        {"nodes",
+         {{{"name", "Main Camera"}, {"tag", "MainCamera"}, {"position", {0, 0, -10}},
+           {"components", {{{"type", "Camera"}, {"fields", {{"projection", "Orthographic"}}}}}}},
+          {{"name", "Managers"}, {"id", "ui"},
+           {"components",
+            {{{"type", "GameManager"}, {"fields", {{"levelManager", "#levels"}}}},
+             {{"type", "UIManager"}, {"fields", {{"successPanel", "#success"}, {"failPanel", "#fail"}}}}}}},
+          {{"name", "Levels"}, {"id", "levels"}, {"components", {{{"type", "LevelManager"}}}}, {"children", levelNodes}},
+          {{"name", "Success"}, {"id", "success"}, {"active", false}, {"children", {claim}}},
+          {{"name", "Fail"}, {"id", "fail"}, {"active", false}},
+          {{"name", "BrixSDK"}, {"keepOnSceneChange", true},
+           {"components", {{{"type", "BrixSDKManager"}, {"fields", {{"amplitude_DEVID", "dev"}, {"isDevelopmentAmplitude", true}}}}}}}}}};
+    Write("content/scenes/game.json", scene.dump(2));
+    return (root / "content").string();
+  }
+  void Solution(int index, const std::string& events) {
+    Write("content/solutions/level-0" + std::to_string(index) + ".json", R"({"events": )" + events + "}");
+  }
+  static constexpr const char* kWin = R"([{"at": 0.5, "pointer": "down", "screen": [100, 900]}, {"at": 0.6, "pointer": "up"}])";
+  static constexpr const char* kLose = R"([{"at": 0.5, "pointer": "down", "screen": [1000, 900]}, {"at": 0.6, "pointer": "up"}])";
+};
+
+TEST_F(GameRunTest, AFirstRunStartsTheServicesAndShowsTheFirstLevel) {
+  const Result r = Run({"--seconds", "5"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const nlohmann::json s = r.Summary();
+  EXPECT_EQ(s["level_index"], 0);
+  EXPECT_EQ(s["panel"], "none");
+  EXPECT_EQ(s["level_text"], "LEVEL 1");
+  EXPECT_EQ(s["coin_text"], "0");
+  std::vector<int> steps;
+  int sessionStarts = 0;
+  for (const auto& e : Events()) {
+    if (e.service != "event-analytics") continue;
+    if (e.name == "Bootstrap") steps.push_back(std::stoi(e.params.Find("bootstrap_step_nb")->ToText()));
+    if (e.name == "SessionStart") ++sessionStarts;
+  }
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(sessionStarts, 1);
+}
+
+TEST_F(GameRunTest, TheRemoteAdsTimeReachesTheStoreThroughTheStartUp) {
+  struct Case {
+    const char* server;
+    float stored;
+  };
+  const Case cases[] = {
+      {R"({"dependencies": "available", "fetch": "success", "latency_seconds": 0.3, "values": {"new_ads_time": "90"}})", 90},
+      {R"({"dependencies": "available", "fetch": "error", "latency_seconds": 0.3, "values": {"new_ads_time": "90"}})", 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    fs::remove_all(root);
+    const Result r = Run({"--seconds", "2", "--remote", Write("server.json", c.server).string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    engine::PrefStore store(root / "data" / engine::PrefStore::kFileName);
+    EXPECT_EQ(*store.Find("AdsTime"), engine::PrefValue(c.stored));
+  }
+}
+
+TEST_F(GameRunTest, ZAndRShowInTheSummary) {
+  const fs::path script = Write("keys.json", R"({"events": [{"at": 1, "key": "Z"}, {"at": 2, "key": "Z"},
+                                                            {"at": 3, "key": "R"}, {"at": 4, "quit": true}]})");
+  const Result r = Run({"--script", script.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const nlohmann::json s = r.Summary();
+  EXPECT_EQ(s["current_level"], 2);
+  EXPECT_EQ(s["level_text"], "LEVEL 3");
+  EXPECT_EQ(s["panel"], "none");
+  // The session end carries the state of the level that was loaded at quit.
+  bool inLevel = false;
+  for (const auto& e : Events()) {
+    if (e.name == "SessionEnd") inLevel = e.params.Find("game_context")->ToText() == "in_level";
+  }
+  EXPECT_TRUE(inLevel);
+}
+
+TEST_F(GameRunTest, BadScreenAndAutoplayOptionsAreRefusedNamingTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--screen", "1080"}, "--screen"},       {{"--screen", "0x1920"}, "--screen"},
+      {{"--screen", "1080x-5"}, "--screen"},    {{"--screen", "axb"}, "--screen"},
+      {{"--levels", "2"}, "--autoplay"},        {{"--autoplay", "--levels", "0"}, "--levels"},
+      {{"--autoplay", "--script", "x.json"}, "--script"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(GameRunTest, AutoplayWinsEachLevelClaimsItAndReportsOneLinePerLevel) {
+  const std::string content = SmallContent(3);
+  for (int i = 0; i < 3; ++i) Solution(i, kWin);
+  const Result r = Run({"--content", content, "--autoplay", "--levels", "4"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const nlohmann::json s = r.Summary();
+  EXPECT_EQ(s["ended"], "autoplay");
+  EXPECT_EQ(s["current_level"], 4);
+  EXPECT_EQ(s["gold"], 200);
+  EXPECT_EQ(s["level_index"], 1);  // the fifth load, after four wins of three levels
+  for (const char* line : {"level 1 (child 0, level-00.json): won in 2.03 s of game time, coins 50",
+                           "level 2 (child 1, level-01.json): won in", "coins 150",
+                           "level 4 (child 0, level-00.json): won in", "coins 200"}) {
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  }
+  engine::PrefStore store(root / "data" / engine::PrefStore::kFileName);
+  EXPECT_EQ(*store.Find("CurrentLevel"), engine::PrefValue(int32_t{4}));
+  EXPECT_EQ(*store.Find("GoldCount"), engine::PrefValue(int32_t{200}));
+}
+
+TEST_F(GameRunTest, AutoplayEndsWithExitOneNamingTheLevelItCouldNotWin) {
+  struct Case {
+    const char* name;
+    const char* level1;  // the solution of the second level; absent: none
+    const char* says;
+  };
+  const Case cases[] = {
+      {"lost", kLose, "level 2 (child 1, level-01.json): lost after 0.5"},
+      {"never wins", "[]", "level 2 (child 1, level-01.json): its solution did not win within 60.00 s"},
+      {"no solution", nullptr, "level 2 (child 1, level-01.json): no solution at"},
+      {"a key", R"([{"at": 0.5, "key": "Z"}])", "level-01.json: /events/0"},
+      {"a button", R"([{"at": 0.5, "press": "Button_OnSuccessClaim"}])", "pointer downs, moves and ups only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    const std::string content = SmallContent(2);
+    Solution(0, kWin);
+    if (c.level1) Solution(1, c.level1);
+    const Result r = Run({"--content", content, "--autoplay"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("level 1 (child 0, level-00.json): won"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace app
