@@ -100,6 +100,11 @@ void Canvas2D::Triangle(Vec2 a, Vec2 b, Vec2 c, Color color) {
   PushSolid(c, color);
 }
 
+void Canvas2D::Quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color color) {
+  Triangle(a, b, c, color);
+  Triangle(a, c, d, color);
+}
+
 void Canvas2D::Disc(Vec2 centre, float radius, Color color) { Arc(centre, 0, radius, 0, 360, color); }
 
 void Canvas2D::Arc(Vec2 centre, float inner, float outer, float startDegrees, float sweepDegrees, Color color) {

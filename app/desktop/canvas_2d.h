@@ -38,6 +38,8 @@ class Canvas2D {
   /// over `sweepDegrees`.
   void Arc(engine::Vec2 centre, float inner, float outer, float startDegrees, float sweepDegrees, engine::Color color);
   void Triangle(engine::Vec2 a, engine::Vec2 b, engine::Vec2 c, engine::Color color);
+  /// A quadrilateral with corners in order round its edge.
+  void Quad(engine::Vec2 a, engine::Vec2 b, engine::Vec2 c, engine::Vec2 d, engine::Color color);
   /// A line of text `height` pixels high whose baseline passes through `at` (anchored by `anchor`).
   void Text(std::string_view text, engine::Vec2 at, float height, engine::Color color,
             TextAnchor anchor = TextAnchor::Left);

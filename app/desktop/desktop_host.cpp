@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <thread>
 
 #include "app/desktop/ad_overlay.h"
@@ -278,6 +279,15 @@ void DesktopHost::DrawFrame(engine::Runtime& runtime, int width, int height) {
 
   const double now = runtime.GetTime().UnscaledTimeSinceStart();
   canvas_->Begin(size);
+  for (const Sprite& s : scene_->Sprites(runtime.GetScene(), size)) {
+    if (s.square) {
+      const float a = s.turn * 3.14159265f / 180, r = s.radius;
+      const Vec2 u{std::cos(a) * r, std::sin(a) * r}, w{-u.y * 0.6f, u.x * 0.6f};
+      canvas_->Quad(s.centre - u - w, s.centre + u - w, s.centre + u + w, s.centre - u + w, s.color);
+    } else {
+      canvas_->Disc(s.centre, s.radius, s.color);
+    }
+  }
   ui_->Draw(runtime.GetScene(), *canvas_, size, GameScreen(runtime));
   if (const auto banner = ShownBannerColor(*viewer_)) AdOverlay::DrawBanner(*canvas_, size, *banner, bannerNetwork_);
   ads_->Draw(*canvas_, size, now);

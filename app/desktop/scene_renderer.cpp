@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "app/desktop/gl_program.h"
 #include "engine/camera/camera.h"
@@ -11,6 +12,14 @@
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rope.h"
+#include "engine/render/animator.h"
+#include "engine/render/drop_spawner.h"
+#include "engine/render/liquid_volume.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/render/property_id.h"
+#include "engine/render/render_world.h"
 
 namespace desktop {
 namespace {
@@ -183,6 +192,7 @@ void SceneRenderer::Draw(engine::Scene& scene) {
   view_ = camera->ViewMatrix();
   viewProj_ = camera->ProjectionMatrix() * view_;
   eye_ = camera->GetNode().Position();
+  cameraRight_ = camera->GetNode().Right();
   const Vec3 towardViewer = -camera->GetNode().Forward();
 
   CollectRenderData(scene, towardViewer);
@@ -222,7 +232,113 @@ void SceneRenderer::CollectRopes(engine::Scene& scene, Vec3 towardViewer) {
   }
 }
 
-void SceneRenderer::CollectRenderData(engine::Scene&, Vec3) {}
+namespace {
+
+// How a plunger looks in each animator state: a handle on a wall lies with its cup flat against the
+// wall (turned a quarter about x), a held one wobbles a little in the finger, and the short "Stick"
+// state squashes it as it hits. States and parameters are the scene's; the look is the renderer's.
+Mat4 AnimatorPose(const engine::Node& node) {
+  const auto* animator = node.GetComponent<engine::Animator>();
+  if (!animator || !animator->IsActiveAndEnabled()) return Mat4::Identity();
+  static const int kOnWall = engine::Animator::ParameterId("OnWall");
+  static const int kIsHolding = engine::Animator::ParameterId("IsHolding");
+  float turn = animator->GetBool(kOnWall) ? 90.0f : 0.0f;
+  if (animator->GetBool(kIsHolding)) turn += 12.0f * std::sin(animator->StateTime() * 18.0f);
+  float squash = 1;
+  const std::string& state = animator->CurrentState();
+  if (state.find("Stick") != std::string::npos) {
+    const float t = std::clamp(animator->StateTime() / 0.25f, 0.0f, 1.0f);
+    squash = 1 - 0.4f * std::sin(t * std::numbers::pi_v<float>);
+  }
+  return Mat4::Rotate(engine::Quat::Euler(turn, 0, 0)) * Mat4::Scale({1 + (1 - squash) * 0.5f, squash, 1 + (1 - squash) * 0.5f});
+}
+
+}  // namespace
+
+void SceneRenderer::CollectRenderData(engine::Scene& scene, Vec3) {
+  const auto* world = scene.FindSystem<engine::RenderWorld>();
+  if (!world) return;
+  static const int kColor = engine::PropertyId("_Color");
+  static const int kArc = engine::PropertyId("_Arc2");
+  for (const engine::MeshRenderer* r : world->Renderers()) {
+    if (!r->IsVisible()) continue;
+    const engine::Material* material = r->EffectiveMaterial();
+    const Shading shading = material ? ShadingOf(material->shader) : Shading::Lit;
+    const Vec3 size = r->size;
+    const GpuMesh* mesh = &box_;
+    Vec3 scale = size;
+    switch (r->mesh) {
+      case engine::MeshKind::Box: break;
+      case engine::MeshKind::Sphere: mesh = &sphere_, scale = Vec3::One() * size.x; break;
+      case engine::MeshKind::Capsule:
+        mesh = &Capsule(size.x > 0 ? size.y / size.x : 1), scale = Vec3::One() * size.x;
+        break;
+      case engine::MeshKind::Cylinder: mesh = &cylinder_, scale = {size.x, size.y, size.x}; break;
+      case engine::MeshKind::Quad: mesh = &quad_, scale = {size.x, size.y, 1}; break;
+      case engine::MeshKind::Ring: mesh = &Ring(size.x > 0 ? size.y / size.x : 0.1f), scale = Vec3::One() * size.x; break;
+      case engine::MeshKind::Bowl: mesh = &bowl_, scale = Vec3::One() * size.x; break;
+      case engine::MeshKind::Fish: mesh = &fish_, scale = Vec3::One() * size.x; break;
+    }
+    DrawItem item{mesh,
+                  NodeMatrix(r->GetNode()) * AnimatorPose(r->GetNode()) * Mat4::Translate(r->center) * Mat4::Scale(scale),
+                  r->ResolvedColor(kColor), shading};
+    if (shading == Shading::RadialFill) item.param = r->ResolvedFloat(kArc, 360);
+    Submit(item);
+  }
+  for (const engine::LiquidVolume* liquid : world->Liquids()) {
+    if (!liquid->IsActiveAndEnabled() || liquid->Level() <= 0) continue;
+    const engine::Node& node = liquid->GetNode();
+    const Vec3 s = node.LossyScale();
+    // Just inside the vessel's wall, so the glass reads as a shell around the water.
+    const float diameter = liquid->diameter * std::max({s.x, s.y, s.z}) * 0.94f;
+    const Vec3 centre = node.Position();
+    DrawItem item{&sphere_, Mat4::TRS(centre, node.Rotation(), Vec3::One() * diameter), liquid->color, Shading::Liquid};
+    // The surface stays level in the world: from the bottom (empty) to the vessel's opening (full).
+    item.param = centre.y + diameter / 2 * (-1 + 1.55f * liquid->Level());
+    Submit(item);
+  }
+}
+
+std::vector<Sprite> SceneRenderer::Sprites(engine::Scene& scene, engine::Vec2 size) const {
+  std::vector<Sprite> out;
+  const auto* world = scene.FindSystem<engine::RenderWorld>();
+  if (!world) return out;
+  struct Deep {
+    Sprite sprite;
+    float depth;
+  };
+  std::vector<Deep> all;
+  auto add = [&](Vec3 p, float diameter, Color color, bool square, float turn) {
+    const engine::Vec4 c = viewProj_ * engine::Vec4{p.x, p.y, p.z, 1};
+    if (c.w <= 0.001f) return;
+    const engine::Vec4 e = viewProj_ * engine::Vec4{p.x + cameraRight_.x * diameter / 2, p.y + cameraRight_.y * diameter / 2,
+                                                    p.z + cameraRight_.z * diameter / 2, 1};
+    const engine::Vec2 at{(c.x / c.w * 0.5f + 0.5f) * size.x, (c.y / c.w * 0.5f + 0.5f) * size.y};
+    const engine::Vec2 edge{(e.x / e.w * 0.5f + 0.5f) * size.x, (e.y / e.w * 0.5f + 0.5f) * size.y};
+    all.push_back({{at, std::max(1.0f, engine::Vec2::Distance(at, edge)), color, square, turn}, c.w});
+  };
+  for (const engine::ParticleEmitter* emitter : world->Emitters()) {
+    if (!emitter->GetNode().IsActiveInHierarchy()) continue;
+    const bool square = emitter->def.gravityScale > 0 && emitter->def.spread >= 60;
+    for (const engine::Particle& p : emitter->Particles()) {
+      const float life = p.lifetime > 0 ? std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f) : 0;
+      Color c = p.color;
+      c.a *= std::min(1.0f, life * 2.5f);
+      add(p.position, p.size, c, square, p.age * 540 + p.position.x * 97);
+    }
+  }
+  for (const engine::DropSpawner* spawner : world->Spawners()) {
+    for (const engine::Drop& d : spawner->Drops()) {
+      Color c = spawner->color;
+      if (d.lifetime > 0) c.a *= std::clamp(2 * (1 - d.age / d.lifetime), 0.0f, 1.0f);
+      add(d.position, 2 * d.radius, c, false, 0);
+    }
+  }
+  std::sort(all.begin(), all.end(), [](const Deep& a, const Deep& b) { return a.depth > b.depth; });
+  out.reserve(all.size());
+  for (const Deep& d : all) out.push_back(d.sprite);
+  return out;
+}
 
 void SceneRenderer::Flush() {
   glEnable(GL_DEPTH_TEST);

@@ -30,6 +30,15 @@ struct SceneDrawStats {
   int drawCalls = 0;
 };
 
+/// A point of a particle or a drop as a flat shape on screen (viewport pixels, y up).
+struct Sprite {
+  engine::Vec2 centre;
+  float radius = 0;
+  engine::Color color;
+  bool square = false;  ///< confetti and sparks are squares; drops and puffs are discs
+  float turn = 0;       ///< degrees, for squares
+};
+
 class SceneRenderer {
  public:
   /// Needs a current GL context. Throws `DesktopError` when a shader fails.
@@ -41,6 +50,9 @@ class SceneRenderer {
   /// Draws `scene` into the bound framebuffer's current viewport (already cleared).
   void Draw(engine::Scene& scene);
   const SceneDrawStats& Stats() const { return stats_; }
+  /// The particles and drops of the frame last drawn, projected into a viewport of `size`
+  /// pixels, farthest first; the front-end draws them over the meshes.
+  std::vector<Sprite> Sprites(engine::Scene& scene, engine::Vec2 size) const;
 
   /// Draw every collider as a wire-coloured see-through shape (the developer overlay's view).
   void SetShowColliders(bool show) { showColliders_ = show; }
@@ -80,6 +92,7 @@ class SceneRenderer {
   size_t dynamicUsed_ = 0;
   engine::Mat4 view_, viewProj_;
   engine::Vec3 eye_;
+  engine::Vec3 cameraRight_{1, 0, 0};
   std::vector<DrawItem> opaque_, blended_;
   SceneDrawStats stats_;
   bool showColliders_ = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "app/runner/summary.h"
 #include "engine/camera/camera.h"
 #include "engine/core/clock.h"
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/runtime.h"
@@ -21,9 +23,9 @@
 #include "engine/ui/button.h"
 #include "platform/ads/ad_profile.h"
 #include "platform/ads/ad_viewer.h"
+#include "platform/analytics/analytics_services.h"
 #include "platform/remote_config/remote_config.h"
 #include "sdk/data/data_model.h"
-#include "platform/analytics/analytics_services.h"
 #include "sdk/services/ads/ad_manager.h"
 #include "sdk/services/analytics/amplitude_manager.h"
 #include "sdk/services/analytics/apps_flyer_manager.h"
@@ -149,9 +151,11 @@ class ScriptPlayer {
                                  "\" is not interactable; nothing pressed");
         } else if (engine::Button::FindBoundTo(scene, e.press)) {
           // Like a tap where the button is not shown: nothing happens, and the log says so.
-          engine::Log::Warning(e.where + ": no button bound to \"" + e.press + "\" is visible now; nothing pressed");
+          engine::Log::Warning(e.where + ": no button bound to " + engine::QuoteExcerpt(e.press) +
+                               " is visible now; nothing pressed");
         } else {
-          throw UsageError(e.where + ": no button in the scene is bound to the operation \"" + e.press + "\"");
+          throw UsageError(e.where + ": no button in the scene is bound to the operation " +
+                           engine::QuoteExcerpt(e.press));
         }
         break;
       }
@@ -216,17 +220,24 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
   const engine::DateTime start = options.clock.value_or(engine::Clock::RealNow());
   engine::Clock::Fix(start);
 
-  // Frames to run; -1: until the script's quit event.
-  int64_t limit = -1;
+  // Frames to run; a run that waits for the script's quit event still ends at the longest run.
+  int64_t limit = kMaxRunFrames;
   std::string limitReason = "frames";
-  if (options.frames) {
-    limit = *options.frames;
-  } else if (options.seconds) {
-    limit = static_cast<int64_t>(std::ceil(*options.seconds / options.dt - 1e-9));
-    limitReason = "seconds";
-  } else if (!script.HasQuit() && !options.autoplay && !(host && host->RunsUntilClosed())) {
-    limit = static_cast<int64_t>(std::ceil(kDefaultSeconds / options.dt - 1e-9));
-    limitReason = "seconds";
+  try {
+    if (options.frames) {
+      limit = *options.frames;
+    } else if (options.seconds) {
+      limit = RunFrames(*options.seconds, options.dt, "--seconds " + std::to_string(*options.seconds));
+      limitReason = "seconds";
+    } else if (host && host->RunsUntilClosed()) {
+      limit = std::numeric_limits<int64_t>::max();  // a window the player closes: a game may stay open for days
+    } else if (!script.HasQuit() && !options.autoplay) {
+      limit = RunFrames(kDefaultSeconds, options.dt, "the default run of 10 seconds");
+      limitReason = "seconds";
+    }
+  } catch (const UsageError& e) {
+    err << "ropebowl run: " << e.what() << "\n";
+    return 2;
   }
 
   engine::RuntimeDef def;
@@ -248,7 +259,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
     if (host) host->Attach(rt);
     double elapsed = 0;
     for (;;) {
-      if (limit >= 0 && report.frames >= limit) {
+      if (report.frames >= limit) {
         report.ended = limitReason;
         break;
       }

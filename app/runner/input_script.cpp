@@ -1,18 +1,22 @@
 #include "app/runner/input_script.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include "app/runner/options.h"
+#include "engine/core/json_file.h"
 
 namespace app {
 namespace {
 
 using json = nlohmann::json;
 
+// A script is a list of events; a recording of a day's play stays well below this.
+constexpr engine::JsonLimits kScriptLimits{"input script", 8 * engine::kMiB, 32};
+
 [[noreturn]] void Bad(const std::string& file, const std::string& pointer, const std::string& expected) {
-  throw UsageError("input script " + file + ": " + (pointer.empty() ? "/" : pointer) + ": expected " + expected);
+  throw UsageError("input script " + file + ": " + (pointer.empty() ? "/" : engine::JsonPointerExcerpt(pointer)) +
+                   ": expected " + expected);
 }
 
 engine::Vec3 ReadPosition(const json& v, bool world, const std::string& file, const std::string& at) {
@@ -20,7 +24,9 @@ engine::Vec3 ReadPosition(const json& v, bool world, const std::string& file, co
   if (!v.is_array() || v.size() < 2 || v.size() > (world ? 3u : 2u)) Bad(file, at, what);
   float c[3] = {0, 0, 0};
   for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number() || !std::isfinite(v[i].get<double>())) Bad(file, at + "/" + std::to_string(i), "a number");
+    if (!v[i].is_number() || std::fabs(v[i].get<double>()) > std::numeric_limits<float>::max()) {
+      Bad(file, at + "/" + std::to_string(i), "a number (within about ±3.4e38)");
+    }
     c[i] = v[i].get<float>();
   }
   return {c[0], c[1], c[2]};
@@ -29,23 +35,29 @@ engine::Vec3 ReadPosition(const json& v, bool world, const std::string& file, co
 ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string& at) {
   if (!e.is_object()) Bad(file, at, "an event object such as {\"at\": 1.5, \"key\": \"Z\"}");
   ScriptEvent ev;
-  ev.where = file + ": " + at + " " + e.dump();
+  ev.where = file + ": " + at + " " + engine::JsonExcerpt(e, 80);
   for (const auto& [key, value] : e.items()) {
     if (key != "at" && key != "frame" && key != "key" && key != "pointer" && key != "screen" && key != "world" &&
         key != "press" && key != "focus" && key != "quit" && key != "ad") {
-      Bad(file, at + "/" + key,
-          "an event member: at, frame, key, pointer, screen, world, press, focus, quit or ad (not \"" + key + "\")");
+      Bad(file, engine::JsonPointerMember(at, key),
+          "an event member: at, frame, key, pointer, screen, world, press, focus, quit or ad (not " +
+              engine::QuoteExcerpt(key) + ")");
     }
   }
   if (e.contains("at") == e.contains("frame")) Bad(file, at, "exactly one of \"at\" (seconds) and \"frame\"");
   if (e.contains("at")) {
     const json& v = e["at"];
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0)
-      Bad(file, at + "/at", "seconds of 0 or more");
+    // An event after the longest run could never be sent.
+    if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > kMaxRunSeconds) {
+      Bad(file, at + "/at",
+          "seconds of 0 or more, at most " + std::to_string(static_cast<int>(kMaxRunSeconds)) + " (a day)");
+    }
     ev.at = v.get<double>();
   } else {
     const json& v = e["frame"];
-    if (!v.is_number_unsigned()) Bad(file, at + "/frame", "a frame number of 0 or more");
+    if (!v.is_number_unsigned() || v.get<uint64_t>() > static_cast<uint64_t>(kMaxRunFrames)) {
+      Bad(file, at + "/frame", "a frame number of 0 or more, at most " + std::to_string(kMaxRunFrames));
+    }
     ev.frame = v.get<int64_t>();
   }
   int actions = 0;
@@ -122,7 +134,10 @@ bool InputScript::HasAdEvents() const {
 InputScript ParseInputScript(const json& doc, const std::string& file) {
   if (!doc.is_object()) Bad(file, "", "an object with an \"events\" array");
   for (const auto& [key, value] : doc.items()) {
-    if (key != "events") Bad(file, "/" + key, "only the member \"events\" (not \"" + key + "\")");
+    if (key != "events") {
+      Bad(file, engine::JsonPointerMember("", key),
+          "only the member \"events\" (not " + engine::QuoteExcerpt(key) + ")");
+    }
   }
   if (!doc.contains("events") || !doc["events"].is_array()) Bad(file, "/events", "an array of events");
   InputScript script;
@@ -133,15 +148,11 @@ InputScript ParseInputScript(const json& doc, const std::string& file) {
 }
 
 InputScript LoadInputScript(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw UsageError("input script " + file.string() + ": cannot open it");
-  std::ostringstream text;
-  text << in.rdbuf();
   json doc;
   try {
-    doc = json::parse(text.str());
-  } catch (const json::parse_error& e) {
-    throw UsageError("input script " + file.string() + ": not valid JSON (" + e.what() + ")");
+    doc = engine::ReadJsonFile(file, kScriptLimits);
+  } catch (const engine::JsonFileError& e) {
+    throw UsageError("input script " + std::string(e.what()));
   }
   return ParseInputScript(doc, file.string());
 }

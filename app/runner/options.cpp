@@ -1,11 +1,14 @@
 #include "app/runner/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <tuple>
 #include <utility>
 
+#include "engine/core/json_file.h"
 #include "engine/core/time.h"
 
 namespace app {
@@ -16,17 +19,19 @@ double ParseNumber(const std::string& option, const std::string& text) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, v);
   if (ec != std::errc{} || ptr != end || !std::isfinite(v)) {
-    throw UsageError(option + " expects a number, not \"" + text + "\"");
+    throw UsageError(option + " expects a number, not " + engine::QuoteExcerpt(text));
   }
   return v;
 }
 
-int64_t ParseCount(const std::string& option, const std::string& text) {
+// `bound`: what the largest value allowed is, for the message ("5184000 (a day at 60 frames a second)").
+int64_t ParseCount(const std::string& option, const std::string& text, int64_t max, const std::string& bound) {
   int64_t v = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, v);
-  if (ec != std::errc{} || ptr != end || v < 0) {
-    throw UsageError(option + " expects a whole number of 0 or more, not \"" + text + "\"");
+  if (ec != std::errc{} || ptr != end || v < 0 || v > max) {
+    throw UsageError(option + " expects a whole number of 0 or more" + (bound.empty() ? "" : ", at most " + bound) +
+                     ", not " + engine::QuoteExcerpt(text));
   }
   return v;
 }
@@ -41,13 +46,23 @@ std::pair<int, int> ParseScreen(const std::string& option, const std::string& te
   int w = 0, h = 0;
   if (x == std::string::npos || !part(std::string_view(text).substr(0, x), w) ||
       !part(std::string_view(text).substr(x + 1), h)) {
-    throw UsageError(option + " expects WIDTHxHEIGHT in pixels (1 to 16384 each), such as 1080x1920, not \"" + text +
-                     "\"");
+    throw UsageError(option + " expects WIDTHxHEIGHT in pixels (1 to 16384 each), such as 1080x1920, not " +
+                     engine::QuoteExcerpt(text));
   }
   return {w, h};
 }
 
 }  // namespace
+
+int64_t RunFrames(double seconds, double dt, const std::string& what) {
+  // Compared as a double first: a cast of a value beyond int64_t is undefined.
+  const double frames = std::ceil(seconds / dt - 1e-9);
+  if (!(frames <= static_cast<double>(kMaxRunFrames))) {
+    throw UsageError(what + " at --dt " + std::to_string(dt) + " would take more than " +
+                     std::to_string(kMaxRunFrames) + " frames (the most a run has: a day at 60 frames a second)");
+  }
+  return std::max<int64_t>(0, static_cast<int64_t>(frames));
+}
 
 std::optional<engine::DateTime> ParseClock(const std::string& text) {
   // Exactly YYYY-MM-DDTHH:MM:SS.
@@ -99,10 +114,14 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
       o.contentDir = value();
       if (o.contentDir.empty()) throw UsageError("--content needs a folder");
     } else if (option == "--frames") {
-      o.frames = ParseCount(option, value());
+      o.frames = ParseCount(option, value(), kMaxRunFrames,
+                            std::to_string(kMaxRunFrames) + " (a day at 60 frames a second)");
     } else if (option == "--seconds") {
       o.seconds = ParseNumber(option, value());
-      if (*o.seconds < 0) throw UsageError("--seconds expects 0 or more");
+      if (*o.seconds < 0 || *o.seconds > kMaxRunSeconds) {
+        throw UsageError("--seconds expects 0 or more, at most " + std::to_string(static_cast<int>(kMaxRunSeconds)) +
+                         " (a day), not " + std::to_string(*o.seconds));
+      }
     } else if (option == "--dt") {
       o.dt = ParseNumber(option, value());
       // Longer frames would be cut by the frame loop, and the run's seconds would no longer add up.
@@ -116,7 +135,9 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
     } else if (option == "--clock") {
       const std::string text = value();
       o.clock = ParseClock(text);
-      if (!o.clock) throw UsageError("--clock expects a date and time as YYYY-MM-DDTHH:MM:SS, not \"" + text + "\"");
+      if (!o.clock) {
+        throw UsageError("--clock expects a date and time as YYYY-MM-DDTHH:MM:SS, not " + engine::QuoteExcerpt(text));
+      }
     } else if (option == "--config") {
       o.config = value();
       if (o.config.empty()) throw UsageError("--config needs a file");
@@ -130,15 +151,16 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
       noValue();
       o.autoplay = true;
     } else if (option == "--levels") {
-      o.levels = ParseCount(option, value());
+      o.levels = ParseCount(option, value(), std::numeric_limits<int64_t>::max(), "");
       if (*o.levels < 1) throw UsageError("--levels expects 1 or more");
     } else if (option == "--screen") {
       std::tie(o.screenWidth, o.screenHeight) = ParseScreen(option, value());
     } else {
-      throw UsageError("unknown option \"" + args[i] + "\" (see ropebowl run --help)");
+      throw UsageError("unknown option " + engine::QuoteExcerpt(args[i]) + " (see ropebowl run --help)");
     }
   }
   if (o.frames && o.seconds) throw UsageError("give --frames or --seconds, not both");
+  if (o.seconds) RunFrames(*o.seconds, o.dt, "--seconds " + std::to_string(*o.seconds));
   if (o.levels && !o.autoplay) throw UsageError("--levels needs --autoplay");
   if (o.autoplay && !o.script.empty()) throw UsageError("give --script or --autoplay, not both");
   return o;
@@ -153,9 +175,10 @@ it ends.
 
   --data-dir DIR      data folder (store, log.txt); default $XDG_DATA_HOME/ropebowl
   --content DIR       content folder (scenes/, templates/, resources/); default the build's
-  --frames N          run N frames
-  --seconds S         run S seconds of unscaled time (ceil(S / dt) frames)
-                      (with neither: until the script's quit event, else 10 seconds)
+  --frames N          run N frames (at most 5184000, a day at 60 frames a second)
+  --seconds S         run S seconds of unscaled time (ceil(S / dt) frames; at most 86400, a day)
+                      (with neither: until the script's quit event, else 10 seconds; never more
+                      than 5184000 frames)
   --dt SECONDS        fixed frame time, unscaled; default 1/60, at most 1/3
   --script FILE       input script (below)
   --clock YYYY-MM-DDTHH:MM:SS

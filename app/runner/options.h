@@ -18,6 +18,15 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// The longest run: a day of game time, far beyond any test or recording.
+inline constexpr double kMaxRunSeconds = 86400;
+/// The most frames of one run: a day at 60 frames a second.
+inline constexpr int64_t kMaxRunFrames = 5'184'000;
+
+/// Frames of a run of `seconds` at `dt` seconds a frame, ceil(seconds / dt). Throws `UsageError`
+/// naming `what` when that is more than `kMaxRunFrames`.
+int64_t RunFrames(double seconds, double dt, const std::string& what);
+
 struct RunOptions {
   bool headless = false;
   bool help = false;

@@ -106,8 +106,8 @@ void RegisterCameraComponents(ComponentRegistry& registry) {
       .Check({"nearClip", "farClip"},
              [](const Camera& c) -> std::string {
                if (c.NearClip() >= c.FarClip()) {
-                 return "a nearClip nearer than the farClip (nearClip " + std::to_string(c.NearClip()) +
-                        ", farClip " + std::to_string(c.FarClip()) + ")";
+                 return "a nearClip nearer than the farClip (nearClip " + std::to_string(c.NearClip()) + ", farClip " +
+                        std::to_string(c.FarClip()) + ")";
                }
                return {};
              })

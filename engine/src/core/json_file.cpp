@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -17,8 +18,8 @@ using json = nlohmann::json;
 constexpr size_t kPointerKeyChars = 64;
 
 std::string Bytes(size_t n) {
-  if (n >= 1024 * 1024 && n % (1024 * 1024) == 0) return std::to_string(n / (1024 * 1024)) + " MiB";
-  if (n >= 1024 && n % 1024 == 0) return std::to_string(n / 1024) + " KiB";
+  if (n >= kMiB && n % kMiB == 0) return std::to_string(n / kMiB) + " MiB";
+  if (n >= kKiB && n % kKiB == 0) return std::to_string(n / kKiB) + " KiB";
   return std::to_string(n) + " bytes";
 }
 
@@ -28,6 +29,12 @@ size_t CharBoundary(std::string_view text, size_t max) {
   size_t at = max;
   while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
   return at;
+}
+
+// "a scene file", "an input script".
+std::string A(std::string_view kind) {
+  const bool vowel = !kind.empty() && std::string_view("aeiou").find(kind[0]) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + std::string(kind);
 }
 
 std::string Escaped(std::string_view key) {
@@ -73,9 +80,12 @@ class BoundedBuilder {
     if (ex.id == 406) {
       // A number beyond the range of a double (1e309): the lexer has read it whole.
       throw JsonFileError(source_, PointerHere(),
-                          "a number within the range of a double, about ±1.8e308 (not " + QuoteExcerpt(lastToken) + ")");
+                          "a number within the range of a double, about ±1.8e308 (not " + QuoteExcerpt(lastToken) + ")",
+                          JsonFileError::Fault::Number);
     }
-    throw JsonFileError(source_, "", "valid JSON (" + SyntaxMessage(position, ex.what()) + ")");
+    const auto [line, column] = LineAndColumn(position);
+    throw JsonFileError(source_, "", "valid JSON (" + SyntaxMessage(line, column, ex.what()) + ")",
+                        JsonFileError::Fault::Syntax, line, column);
   }
 
  private:
@@ -104,9 +114,10 @@ class BoundedBuilder {
   }
   bool Open(json&& container) {
     if (stack_.size() >= limits_.maxDepth) {
-      throw JsonFileError(source_, PointerHere(),
-                          "at most " + std::to_string(limits_.maxDepth) + " levels of nested arrays and objects in " +
-                              std::string(Article(limits_.kind)) + std::string(limits_.kind));
+      throw JsonFileError(
+          source_, PointerHere(),
+          "at most " + std::to_string(limits_.maxDepth) + " levels of nested arrays and objects in " + A(limits_.kind),
+          JsonFileError::Fault::Depth);
     }
     json* placed = Place(std::move(container));
     stack_.push_back({placed, {}});
@@ -115,10 +126,6 @@ class BoundedBuilder {
   bool Close() {
     stack_.pop_back();
     return true;
-  }
-
-  static std::string_view Article(std::string_view kind) {
-    return !kind.empty() && std::string_view("aeiou").find(kind[0]) != std::string_view::npos ? "an " : "a ";
   }
 
   // The pointer of the value about to be read.
@@ -139,12 +146,15 @@ class BoundedBuilder {
   }
 
   // "at line 3, column 7: invalid literal", without the text read there: that may be long, or a key.
-  std::string SyntaxMessage(size_t position, std::string_view what) const {
+  std::pair<size_t, size_t> LineAndColumn(size_t position) const {
     const size_t at = std::min(position > 0 ? position - 1 : 0, text_.size());
     const std::string_view before = text_.substr(0, at);
     const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
     const size_t lineStart = before.rfind('\n');
-    const size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+    return {line, lineStart == std::string_view::npos ? at + 1 : at - lineStart};
+  }
+
+  static std::string SyntaxMessage(size_t line, size_t column, std::string_view what) {
     std::string_view detail = what;
     if (const size_t dash = detail.find(" - "); dash != std::string_view::npos) detail = detail.substr(dash + 3);
     if (const size_t quoted = detail.find("; last read: "); quoted != std::string_view::npos) {
@@ -190,12 +200,16 @@ void WriteExcerpt(const json& v, std::string& out, size_t budget) {
 
 }  // namespace
 
-JsonFileError::JsonFileError(std::string file, std::string pointer, std::string expected)
+JsonFileError::JsonFileError(std::string file, std::string pointer, std::string expected, Fault fault, size_t line,
+                             size_t column)
     : std::runtime_error(file + ": " + (pointer.empty() ? std::string() : JsonPointerExcerpt(pointer) + ": ") +
                          "expected " + expected),
       file_(std::move(file)),
       pointer_(std::move(pointer)),
-      expected_(std::move(expected)) {}
+      expected_(std::move(expected)),
+      fault_(fault),
+      line_(line),
+      column_(column) {}
 
 std::string QuoteExcerpt(std::string_view text, size_t maxChars) {
   if (text.size() <= maxChars) return "\"" + std::string(text) + "\"";
@@ -230,7 +244,7 @@ std::string JsonPointerMember(const std::string& pointer, std::string_view key) 
 
 std::string ReadTextFile(const fs::path& file, const JsonLimits& limits) {
   const std::string name = file.string();
-  const std::string kind(limits.kind);
+  const std::string a = A(limits.kind);
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
   if (!fs::exists(status)) {
@@ -238,26 +252,27 @@ std::string ReadTextFile(const fs::path& file, const JsonLimits& limits) {
     const bool dangling = fs::is_symlink(fs::symlink_status(file, linkEc));
     const bool missing = !ec || ec == std::errc::no_such_file_or_directory;
     const std::string why = dangling ? "a link to a missing file" : missing ? "there is no such file" : ec.message();
-    throw JsonFileError(name, "", "a readable " + kind + " (cannot open it: " + why + ")");
+    throw JsonFileError(name, "", "a readable " + std::string(limits.kind) + " (cannot open it: " + why + ")");
   }
   switch (status.type()) {
     case fs::file_type::regular:
       break;
     case fs::file_type::directory:
-      throw JsonFileError(name, "", "a " + kind + ", not a directory");
+      throw JsonFileError(name, "", a + ", not a directory");
     case fs::file_type::block:
     case fs::file_type::character:
-      throw JsonFileError(name, "", "a " + kind + ", not a device");
+      throw JsonFileError(name, "", a + ", not a device");
     case fs::file_type::fifo:
-      throw JsonFileError(name, "", "a " + kind + ", not a FIFO (named pipe)");
+      throw JsonFileError(name, "", a + ", not a FIFO (named pipe)");
     case fs::file_type::socket:
-      throw JsonFileError(name, "", "a " + kind + ", not a socket");
+      throw JsonFileError(name, "", a + ", not a socket");
     default:
-      throw JsonFileError(name, "", "a " + kind + ", not something other than a regular file");
+      throw JsonFileError(name, "", a + " (this is not a regular file)");
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    throw JsonFileError(name, "", "a readable " + kind + " (cannot open it: " + std::strerror(errno) + ")");
+    throw JsonFileError(name, "",
+                        "a readable " + std::string(limits.kind) + " (cannot open it: " + std::strerror(errno) + ")");
   }
   // Read in pieces up to one byte past the limit: a file that grows while it is read (or says it
   // has no size, as some system files do) is bounded all the same.
@@ -271,17 +286,17 @@ std::string ReadTextFile(const fs::path& file, const JsonLimits& limits) {
     std::error_code sizeEc;
     const auto size = fs::file_size(file, sizeEc);
     throw JsonFileError(name, "",
-                        "a " + kind + " of at most " + Bytes(limits.maxBytes) + " (this one has " +
+                        a + " of at most " + Bytes(limits.maxBytes) + " (this one has " +
                             (sizeEc || size <= limits.maxBytes ? "more" : std::to_string(size) + " bytes") + ")");
   }
-  if (in.bad()) throw JsonFileError(name, "", "a readable " + kind + " (reading it failed)");
+  if (in.bad()) throw JsonFileError(name, "", "a readable " + std::string(limits.kind) + " (reading it failed)");
   return text;
 }
 
 json ParseJsonText(std::string_view text, const std::string& source, const JsonLimits& limits) {
   if (text.size() > limits.maxBytes) {
     throw JsonFileError(source, "",
-                        "a " + std::string(limits.kind) + " of at most " + Bytes(limits.maxBytes) + " (this one has " +
+                        A(limits.kind) + " of at most " + Bytes(limits.maxBytes) + " (this one has " +
                             std::to_string(text.size()) + " bytes)");
   }
   BoundedBuilder builder(text, source, limits);

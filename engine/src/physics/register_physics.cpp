@@ -82,8 +82,7 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
 
   auto sphere = registry.Register<SphereCollider>("SphereCollider");
   ColliderFields(sphere);
-  sphere.Field("radius", Setter<SphereCollider, float>([](SphereCollider& c, float v) { c.SetRadius(v); }))
-      .AtLeast(0);
+  sphere.Field("radius", Setter<SphereCollider, float>([](SphereCollider& c, float v) { c.SetRadius(v); })).AtLeast(0);
 
   auto capsule = registry.Register<CapsuleCollider>("CapsuleCollider");
   ColliderFields(capsule);

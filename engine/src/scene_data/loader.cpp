@@ -61,14 +61,14 @@ MemberTable Members(std::string what, std::initializer_list<std::vector<std::str
 }
 
 // Pose, tag, layer and switches: read by `ReadNodeMember` for plain nodes, instances and overrides.
-const std::vector<std::string_view> kNodeOwnMembers = {"position", "rotation", "scale",           "tag",
-                                                        "layer",    "active",   "keepOnSceneChange"};
+const std::vector<std::string_view> kNodeOwnMembers = {"position", "rotation",         "scale", "tag", "layer",
+                                                       "active",   "keepOnSceneChange"};
 const MemberTable kSceneMembers = Members("a scene member", {{"nodes"}});
 const MemberTable kNodeMembers =
     Members("a node member", {{"name", "id"}, kNodeOwnMembers, {"components", "children", "template"}});
-const MemberTable kInstanceMembers = Members("a template instance member", {{"template", "name", "id"},
-                                                                             kNodeOwnMembers,
-                                                                             {"components", "children", "overrides"}});
+const MemberTable kInstanceMembers =
+    Members("a template instance member",
+            {{"template", "name", "id"}, kNodeOwnMembers, {"components", "children", "overrides"}});
 const MemberTable kOverrideMembers =
     Members("an override member", {{"node", "type", "index", "enabled", "fields"}, kNodeOwnMembers});
 const MemberTable kComponentMembers = Members("a component member", {{"type", "enabled", "fields"}});
@@ -511,8 +511,8 @@ class Loader final : public LoadContext {
     const std::string templateAt = Member(pointer, "template");
     CheckMembers(j, kInstanceMembers, file, pointer);
     if (templateStack.size() >= kMaxTemplateNesting) {
-      FailAt({file, templateAt}, "templates used inside one another at most " + std::to_string(kMaxTemplateNesting) +
-                                     " deep");
+      FailAt({file, templateAt},
+             "templates used inside one another at most " + std::to_string(kMaxTemplateNesting) + " deep");
     }
     const std::string* templateFile = nullptr;
     const json& doc = TemplateDoc(j["template"], file, templateAt, &templateFile);
@@ -578,9 +578,7 @@ class Loader final : public LoadContext {
             break;
           }
         }
-        if (!next)
-          FailAt({file, at},
-                 "a node of the instance (" + Q(target->name) + " has no child " + Q(part) + ")");
+        if (!next) FailAt({file, at}, "a node of the instance (" + Q(target->name) + " has no child " + Q(part) + ")");
         target = next;
       }
     }

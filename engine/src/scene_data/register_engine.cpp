@@ -1,5 +1,6 @@
 #include "engine/scene_data/registry.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/camera/camera.h"
 #include "engine/ui/button.h"
 #include "engine/physics/physics_world.h"
@@ -13,6 +14,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   RegisterUiComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterRenderComponents(registry);
+  RegisterAudioComponents(registry);
 }
 
 }  // namespace engine

@@ -1,13 +1,12 @@
 #include "platform/ads/ad_profile.h"
 
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 
@@ -16,6 +15,9 @@ namespace {
 
 using nlohmann::json;
 
+// A profile is a dozen numbers and switches.
+constexpr engine::JsonLimits kProfileLimits{"ad network profile", 64 * engine::kKiB, 32};
+
 class Reader {
  public:
   Reader(const json& object, std::string source, std::string prefix)
@@ -23,7 +25,7 @@ class Reader {
 
   [[noreturn]] void Fail(const std::string& key, const std::string& expected, const json& got) const {
     throw AdProfileError(source_ + ": key \"" + prefix_ + key + "\": expected " + expected + ", got " +
-                         got.dump());
+                         engine::JsonExcerpt(got));
   }
 
   const json* Find(const std::string& key) const {
@@ -77,7 +79,7 @@ class Reader {
     for (const auto& [key, value] : object_.items()) {
       bool found = false;
       for (const char* k : known) found = found || key == k;
-      if (!found) throw AdProfileError(source_ + ": unknown key \"" + prefix_ + key + "\"");
+      if (!found) throw AdProfileError(source_ + ": unknown key " + engine::QuoteExcerpt(prefix_ + key));
     }
   }
 
@@ -104,11 +106,11 @@ ProcessProfile& Process() {
 AdProfile ParseAdProfile(std::string_view text, const std::string& source) {
   json root;
   try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw AdProfileError(source + ": not valid JSON: " + e.what());
+    root = engine::ParseJsonText(text, source, kProfileLimits);
+  } catch (const engine::JsonFileError& e) {
+    throw AdProfileError(e.what());
   }
-  if (!root.is_object()) throw AdProfileError(source + ": expected a JSON object, got " + root.dump());
+  if (!root.is_object()) throw AdProfileError(source + ": expected a JSON object, got " + engine::JsonExcerpt(root));
 
   const Reader r(root, source, "");
   r.RejectUnknown({"network", "country", "init_seconds", "load_seconds", "fill", "display_failure",
@@ -148,11 +150,13 @@ AdProfile ParseAdProfile(std::string_view text, const std::string& source) {
 }
 
 AdProfile LoadAdProfile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw AdProfileError(file.string() + ": cannot open the ad network profile");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseAdProfile(text.str(), file.string());
+  std::string text;
+  try {
+    text = engine::ReadTextFile(file, kProfileLimits);
+  } catch (const engine::JsonFileError& e) {
+    throw AdProfileError(e.what());
+  }
+  return ParseAdProfile(text, file.string());
 }
 
 std::filesystem::path DefaultAdProfileFile() {

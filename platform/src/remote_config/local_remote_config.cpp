@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "../analytics/main_thread_posting.h"
 #include "engine/core/clock.h"
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "platform/analytics/analytics_outbox.h"
@@ -221,16 +221,20 @@ void FetchTask::Complete() {
 }
 
 RemoteServer ReadRemoteServerFile(const std::filesystem::path& file) {
+  // A server answer of a few hundred values; the values may be JSON of their own, a few levels deep.
+  constexpr engine::JsonLimits kServerLimits{"remote configuration server file", engine::kMiB, 32};
   const std::string name = file.string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(name + ": cannot be read");
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded()) throw std::runtime_error(name + ": not valid JSON");
+  nlohmann::json j;
+  try {
+    j = engine::ReadJsonFile(file, kServerLimits);
+  } catch (const engine::JsonFileError& e) {
+    throw std::runtime_error(e.what());
+  }
   if (!j.is_object()) throw std::runtime_error(name + ": expected a JSON object");
 
   RemoteServer server;
   auto fail = [&](const std::string& key, const std::string& expected) {
-    throw std::runtime_error(name + ": key \"" + key + "\": expected " + expected);
+    throw std::runtime_error(name + ": key " + engine::QuoteExcerpt(key) + ": expected " + expected);
   };
   for (const auto& [key, value] : j.items()) {
     if (key == "dependencies") {
@@ -271,7 +275,7 @@ RemoteServer ReadRemoteServerFile(const std::filesystem::path& file) {
         server.values[k] = ValueText(v);
       }
     } else {
-      throw std::runtime_error(name + ": unknown key \"" + key + "\"");
+      throw std::runtime_error(name + ": unknown key " + engine::QuoteExcerpt(key));
     }
   }
   return server;

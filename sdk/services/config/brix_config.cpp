@@ -1,13 +1,13 @@
 #include "sdk/services/config/brix_config.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <variant>
 #include <vector>
 
+#include "engine/core/json_file.h"
 #include "engine/core/paths.h"
 
 namespace sdk {
@@ -89,7 +89,7 @@ BrixConfig BrixConfig::FromJson(const nlohmann::json& json, const std::string& s
     for (const auto& f : Fields()) {
       if (key == f.name) entry = &f;
     }
-    if (!entry) throw BrixConfigError(source + ": unknown key \"" + key + "\"");
+    if (!entry) throw BrixConfigError(source + ": unknown key " + engine::QuoteExcerpt(key));
     // Values are left out of the messages: several of them are keys.
     const std::string where = source + ": key \"" + key + "\": expected ";
     if (auto* b = std::get_if<BoolField>(&entry->member)) {
@@ -122,23 +122,29 @@ nlohmann::json BrixConfig::ToJson() const {
 }
 
 BrixConfig BrixConfig::Load(const std::filesystem::path& file) {
+  // A flat object of some forty switches and keys.
+  constexpr engine::JsonLimits kSettingsLimits{"settings file", 256 * engine::kKiB, 32};
   const std::string name = file.string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw BrixConfigError(name + ": cannot be read");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   nlohmann::json json;
   try {
-    json = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    // Where, but not the parser's own message: that quotes the text read last, which may be a key.
-    const size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
-    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-    const size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
-    throw BrixConfigError(name + ": not valid JSON at line " + std::to_string(line) + ", column " +
-                          std::to_string(column));
-  } catch (const nlohmann::json::exception&) {
-    throw BrixConfigError(name + ": not valid JSON");  // a number out of range, and the like
+    json = engine::ReadJsonFile(file, kSettingsLimits);
+  } catch (const engine::JsonFileError& e) {
+    // Where, but never a value nor the text read there: several values are keys (and so may be the
+    // member names of a file written wrong).
+    using Fault = engine::JsonFileError::Fault;
+    switch (e.Kind()) {
+      case Fault::File:
+        throw BrixConfigError(e.what());
+      case Fault::Syntax:
+        throw BrixConfigError(name + ": not valid JSON at line " + std::to_string(e.Line()) + ", column " +
+                              std::to_string(e.Column()));
+      case Fault::Depth:
+        throw BrixConfigError(name + ": not valid settings: arrays and objects nested deeper than " +
+                              std::to_string(kSettingsLimits.maxDepth));
+      case Fault::Number:
+        throw BrixConfigError(name + ": not valid JSON: a number beyond the range of a double");
+    }
+    throw;
   }
   return FromJson(json, name);
 }

@@ -194,6 +194,12 @@ TEST_F(RunnerTest, BadOptionsAndScriptsExitWithCodeTwoAndSayWhat) {
       {{"run", "--headless", "--clock", "2026-13-01T00:00:00"}, nullptr, "YYYY-MM-DDTHH:MM:SS"},
       {{"run", "--headless", "--clock", "2026-01-01 00:00:00"}, nullptr, "YYYY-MM-DDTHH:MM:SS"},
       {{"run", "--headless", "--seconds"}, nullptr, "--seconds needs a value"},
+      // Runs have an end: a day of game time, or 5184000 frames.
+      {{"run", "--headless", "--seconds", "1e300"}, nullptr, "--seconds expects 0 or more, at most 86400 (a day)"},
+      {{"run", "--headless", "--frames", "9223372036854775807"}, nullptr, "at most 5184000"},
+      {{"run", "--headless", "--frames", "5184001"}, nullptr, "at most 5184000"},
+      {{"run", "--headless", "--seconds", "86400", "--dt", "0.001"}, nullptr, "would take more than 5184000 frames"},
+      {{"run", "--headless", "--dt", "1e-300"}, nullptr, "the default run of 10 seconds at --dt"},
       {{"run"}, nullptr, "only --headless"},
       {{"fly"}, nullptr, "unknown command \"fly\""},
       {{}, nullptr, "usage: ropebowl"},
@@ -212,7 +218,11 @@ TEST_F(RunnerTest, BadOptionsAndScriptsExitWithCodeTwoAndSayWhat) {
       {{"run", "--headless"}, R"({"events": [{"at": 1, "quit": false}]})", "/events/0/quit: expected true"},
       {{"run", "--headless"}, R"({"evnts": []})", "/evnts"},
       {{"run", "--headless"}, R"({"events": [{"at": 1, "ad": "skip"}]})", "/events/0/ad: expected one of \"close\""},
-      {{"run", "--headless"}, R"({"events": [)", "not valid JSON"},
+      {{"run", "--headless"}, R"({"events": [)", "expected valid JSON (at line 1, column 13"},
+      {{"run", "--headless"}, R"({"events": [{"at": 1e309, "key": "Z"}]})", "/events/0/at: expected a number within"},
+      {{"run", "--headless"}, R"({"events": [{"at": 1e300, "key": "Z"}]})", "/events/0/at: expected seconds of 0 or more, at most 86400"},
+      {{"run", "--headless"}, R"({"events": [{"frame": 18446744073709551615, "key": "Z"}]})", "/events/0/frame"},
+      {{"run", "--headless"}, R"({"events": [{"at": 1, "pointer": "down", "screen": [1e39, 0]}]})", "/events/0/screen/0"},
       {{"run", "--headless", "--frames", "10"},
        R"({"events": [{"frame": 3, "press": "Fly"}]})",
        "/events/0 {\"frame\":3,\"press\":\"Fly\"}: no button in the scene is bound to the operation \"Fly\""},
@@ -229,6 +239,26 @@ TEST_F(RunnerTest, BadOptionsAndScriptsExitWithCodeTwoAndSayWhat) {
   Result missing = Run({"run", "--headless", "--script", (root / "none.json").string()});
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
+
+  // Deep, huge or odd input: a clear refusal, short, naming the file.
+  const std::string huge(10 * 1024 * 1024, '9');
+  const fs::path deep = Write("deep.json", R"({"events": [)" + std::string(50000, '[') + std::string(50000, ']') + "]}");
+  fs::create_directories(root / "folder.json");
+  struct Odd {
+    std::vector<std::string> args;
+    std::string message;
+  } odd[] = {
+      {{"run", "--headless", "--script", deep.string()}, deep.string() + ": /events/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: expected at most 32 levels"},
+      {{"run", "--headless", "--script", (root / "folder.json").string()}, "expected an input script, not a directory"},
+      {{"run", "--headless", "--frames", huge}, "(10485760 bytes)"},
+      {{"run", "--headless", "--script", Write("long.json", R"({"events": [{"frame": 3, "press": ")" + std::string(1 << 20, 'p') + R"("}]})").string(), "--frames", "5"}, "is bound to the operation"},
+  };
+  for (const Odd& c : odd) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 500);
+    EXPECT_LT(r.err.size(), 1000u);
+  }
 }
 
 TEST_F(RunnerTest, BadServiceFilesExitWithCodeTwoNamingFileAndKey) {

@@ -27,7 +27,8 @@ JsonFileError ParseError(const std::string& text, const JsonLimits& limits = kSm
 }
 
 TEST(JsonFile, ParsesWhatFitsTheLimitsAsTheParserWould) {
-  const std::string text = R"({"a": [1, -2, 3.5, "x", true, null, {"b": {"c": [[[]]]}}], "a~/b": 18446744073709551615})";
+  const std::string text =
+      R"({"a": [1, -2, 3.5, "x", true, null, {"b": {"c": [[[]]]}}], "a~/b": 18446744073709551615})";
   EXPECT_EQ(ParseJsonText(text, "in.json", kSmall), nlohmann::json::parse(text));
   // Exactly the deepest nesting allowed.
   EXPECT_NO_THROW(ParseJsonText(std::string(8, '[') + std::string(8, ']'), "in.json", kSmall));
@@ -53,7 +54,8 @@ TEST(JsonFile, RefusesANumberBeyondADoubleAtItsPointer) {
   EXPECT_NE(e.Expected().find("1e309"), std::string::npos) << e.what();
   EXPECT_EQ(ParseError("[-1e400]").Pointer(), "/0");
   // Long digit strings are read as doubles, not refused, while they fit one.
-  EXPECT_EQ(ParseJsonText("[123456789012345678901234567890]", "in.json", kSmall)[0].get<double>(), 1.2345678901234568e29);
+  EXPECT_EQ(ParseJsonText("[123456789012345678901234567890]", "in.json", kSmall)[0].get<double>(),
+            1.2345678901234568e29);
 }
 
 TEST(JsonFile, SyntaxErrorsGiveLineAndColumnButNotTheTextReadThere) {

@@ -218,7 +218,8 @@ TEST_F(LoaderTest, BadFilesNameTheFileThePointerAndWhatWasExpected) {
        "/nodes/0/components/0/fields/actions/0", "operation \"Jump\""},
       {"operation argument of a wrong type",
        R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"actions": [{"target": ".", "operation": "Add", "args": ["x"]}]}}]}]})",
-       "/nodes/0/components/0/fields/actions/0/args/0", "an integer from -2147483648 to 2147483647 as argument 1 of \"Add\""},
+       "/nodes/0/components/0/fields/actions/0/args/0",
+       "an integer from -2147483648 to 2147483647 as argument 1 of \"Add\""},
       {"operation argument missing",
        R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"actions": [{"target": ".", "operation": "Say"}]}}]}]})",
        "/nodes/0/components/0/fields/actions/0/args", "1 argument(s) for \"Say\""},
@@ -248,8 +249,7 @@ TEST_F(LoaderTest, BadFilesNameTheFileThePointerAndWhatWasExpected) {
        "a \"type\""},
       {"unknown component member", R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "enable": true}]}]})",
        "/nodes/0/components/0/enable", "a component member: type, enabled or fields (not \"enable\")"},
-      {"unknown override member",
-       R"({"nodes": [{"template": "plain", "overrides": [{"node": ".", "children": []}]}]})",
+      {"unknown override member", R"({"nodes": [{"template": "plain", "overrides": [{"node": ".", "children": []}]}]})",
        "/nodes/0/overrides/0/children", "an override member: node, type, index, enabled, fields, position"},
       {"unknown reference member",
        R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"peer": {"node": ".", "kind": "Probe"}}}]}]})",
@@ -264,13 +264,13 @@ TEST_F(LoaderTest, BadFilesNameTheFileThePointerAndWhatWasExpected) {
       {"number beyond a double",
        R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "fields": {"speed": 1e309}}]}]})",
        "/nodes/0/components/0/fields/speed", "range of a double"},
-      {"layer beyond an int", R"({"nodes": [{"name": "A", "layer": -4294967296}]})", "/nodes/0/layer", "an integer from"},
+      {"layer beyond an int", R"({"nodes": [{"name": "A", "layer": -4294967296}]})", "/nodes/0/layer",
+       "an integer from"},
       // Values that make no physical sense, refused by the ranges of the engine's registrations.
       {"negative radius",
        R"({"nodes": [{"name": "A", "components": [{"type": "SphereCollider", "fields": {"radius": -0.5}}]}]})",
        "/nodes/0/components/0/fields/radius", "a number of 0 or more (not -0.5)"},
-      {"negative mass",
-       R"({"nodes": [{"name": "A", "components": [{"type": "RigidBody", "fields": {"mass": -1}}]}]})",
+      {"negative mass", R"({"nodes": [{"name": "A", "components": [{"type": "RigidBody", "fields": {"mass": -1}}]}]})",
        "/nodes/0/components/0/fields/mass", "a number of 0 or more"},
       {"negative box edge",
        R"({"nodes": [{"name": "A", "components": [{"type": "BoxCollider", "fields": {"size": [1, -2, 1]}}]}]})",
@@ -391,7 +391,8 @@ TEST_F(LoaderTest, NodesNestedPastTheLimitAreRefusedAlsoAcrossTemplates) {
   } catch (const SceneDataError& e) {
     EXPECT_EQ(e.File(), "deep.json");
     EXPECT_EQ(e.Pointer().rfind("/nodes/0/children/0/children/0/", 0), 0u);
-    EXPECT_EQ(std::count(e.Pointer().begin(), e.Pointer().end(), '/'), 2 + 2 * static_cast<long>(kMaxNodeDepth));  // the 101st node
+    EXPECT_EQ(std::count(e.Pointer().begin(), e.Pointer().end(), '/'),
+              2 + 2 * static_cast<long>(kMaxNodeDepth));  // the 101st node
     EXPECT_NE(e.Expected().find("a node nested at most 100 deep"), std::string::npos) << e.Expected();
   }
 
@@ -418,7 +419,8 @@ TEST_F(LoaderTest, NodesNestedPastTheLimitAreRefusedAlsoAcrossTemplates) {
     ADD_FAILURE() << "loaded without an error";
   } catch (const SceneDataError& e) {
     EXPECT_EQ(e.Pointer(), "/template");
-    EXPECT_NE(e.Expected().find("templates used inside one another at most 32 deep"), std::string::npos) << e.Expected();
+    EXPECT_NE(e.Expected().find("templates used inside one another at most 32 deep"), std::string::npos)
+        << e.Expected();
   }
 }
 

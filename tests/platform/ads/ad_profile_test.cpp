@@ -48,9 +48,11 @@ TEST(AdProfile, ReadsEveryFieldAndTakesDefaultsForMissingOnes) {
 
 TEST(AdProfile, BadInputNamesTheFileAndTheKey) {
   struct Case {
-    const char* json;
-    const char* mentions;
+    std::string json;
+    std::string mentions;
   };
+  const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+  const std::string large(60000, 'x');  // within the size limit of a profile
   const Case cases[] = {
       {R"({"fil": 1})", "unknown key \"fil\""},
       {R"({"fill": "1"})", "\"fill\""},
@@ -68,16 +70,29 @@ TEST(AdProfile, BadInputNamesTheFileAndTheKey) {
       {R"({"revenue": {"rewarded": 1}})", "unknown key \"revenue.rewarded\""},
       {R"({"banner_refresh_seconds": 0})", "\"banner_refresh_seconds\""},
       {R"([1, 2])", "expected a JSON object"},
-      {R"({"fill": )", "not valid JSON"},
+      {R"({"fill": )", "expected valid JSON (at line 1, column 10"},
+      // Deep, huge and out-of-range input: refused with the file and the place, quoted short.
+      {R"({"revenue": )" + deep + "}", "profiles/bad.json: /revenue/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: expected at most 32 levels"},
+      {R"({"fill": 1e309})", "profiles/bad.json: /fill: expected a number within the range of a double"},
+      {R"({"network": )" + deep + "}", "at most 32 levels"},
+      {R"({"network": )" + std::string(50000, '[') + std::string(50000, ']') + "}",
+       "expected an ad network profile of at most 64 KiB (this one has 100013 bytes)"},
+      {R"({"country": ")" + std::string(10 * 1024 * 1024, 'x') + "\"}", "of at most 64 KiB (this one has 10485775 bytes)"},
+      {R"({"network": 7, "country": ")" + large + "\"}", "key \"network\": expected a non-empty text, got 7"},
+      {R"({"country": [")" + large + "\"]}", "got [\"xxx"},
+      {R"({"fill": ")" + large + "\"}", "key \"fill\": expected a number from 0 to 1, got \"xxxx"},
+      {"[\"" + large + "\"]", "expected a JSON object, got [\"xxx"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.json.substr(0, 60));
     try {
       ParseAdProfile(c.json, "profiles/bad.json");
-      ADD_FAILURE() << "accepted " << c.json;
+      ADD_FAILURE() << "accepted";
     } catch (const AdProfileError& e) {
       const std::string message = e.what();
       EXPECT_NE(message.find("profiles/bad.json"), std::string::npos) << message;
-      EXPECT_NE(message.find(c.mentions), std::string::npos) << c.json << " -> " << message;
+      EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
+      EXPECT_LT(message.size(), 400u);
     }
   }
 }
@@ -101,11 +116,20 @@ TEST(AdProfile, SetFileLoadsAtOnceAndRefusesAMissingOrBadFile) {
 
   EXPECT_THROW(platform::ads::SetAdProfileFile(dir / "bad.json"), AdProfileError);
   EXPECT_EQ(platform::ads::CurrentAdProfile().network, "FromFile") << "a bad file must not replace the profile";
+  std::filesystem::create_directory(dir / "folder.json");
+  for (const char* name : {"missing.json", "folder.json"}) {
+    try {
+      platform::ads::SetAdProfileFile(dir / name);
+      ADD_FAILURE() << name << " was accepted";
+    } catch (const AdProfileError& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    }
+  }
   try {
-    platform::ads::SetAdProfileFile(dir / "missing.json");
-    ADD_FAILURE() << "a missing file was accepted";
+    platform::ads::SetAdProfileFile(dir / "folder.json");
   } catch (const AdProfileError& e) {
-    EXPECT_NE(std::string(e.what()).find("missing.json"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("expected an ad network profile, not a directory"), std::string::npos)
+        << e.what();
   }
   platform::ads::ResetAdProfile();
 }

@@ -159,9 +159,10 @@ TEST_F(RemoteConfigTest, ShippedServerAnswersSuccessWithNoValues) {
 
 TEST_F(RemoteConfigTest, BadServerFileIsRefusedNamingFileAndKey) {
   struct Case {
-    const char* json;
-    const char* expected;
+    std::string json;
+    std::string expected;
   };
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
   const Case cases[] = {
       {R"({"fetch": "maybe"})", "key \"fetch\""},
       {R"({"dependencies": true})", "key \"dependencies\""},
@@ -169,10 +170,17 @@ TEST_F(RemoteConfigTest, BadServerFileIsRefusedNamingFileAndKey) {
       {R"({"latency_seconds": -1})", "key \"latency_seconds\""},
       {R"({"values": [1]})", "key \"values\""},
       {R"({"valeus": {}})", "unknown key \"valeus\""},
-      {R"({"fetch": )", "not valid JSON"},
+      {R"({"fetch": )", "expected valid JSON (at line 1, column 11"},
+      // Deep or out-of-range input is refused with the file and the place.
+      {R"({"values": {"tree": )" + deep + "}}",
+       "bad.json: /values/tree/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: expected at most 32 "
+       "levels"},
+      {deep, "bad.json: /0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: expected at most 32 levels"},
+      {R"({"latency_seconds": 1e309})", "bad.json: /latency_seconds: expected a number within the range of a double"},
+      {R"({")" + std::string(1 << 16, 'k') + R"(": 1})", "unknown key \"kkkk"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
+    SCOPED_TRACE(c.json.substr(0, 60));
     store_test::WriteFile(dir_ / "bad.json", c.json);
     try {
       SetRemoteServerFile(dir_ / "bad.json");
@@ -181,6 +189,7 @@ TEST_F(RemoteConfigTest, BadServerFileIsRefusedNamingFileAndKey) {
       const std::string message = e.what();
       EXPECT_NE(message.find("bad.json"), std::string::npos) << message;
       EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+      EXPECT_LT(message.size(), 400u);
     }
     EXPECT_NE(RemoteServerFile(), dir_ / "bad.json") << "a refused file must not be used";
   }

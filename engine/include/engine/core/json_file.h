@@ -5,25 +5,27 @@
 // stack or the memory, and every error names the file and the place and quotes at most a short
 // piece of the value at fault.
 //
-//   const engine::JsonLimits kLimits{"ad network profile", 64 * 1024, 32};
+//   const engine::JsonLimits kLimits{"ad network profile", 64 * engine::kKiB, 32};
 //   const nlohmann::json doc = engine::ReadJsonFile(path, kLimits);  // throws JsonFileError
 
 #include <cstddef>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 namespace engine {
+
+inline constexpr size_t kKiB = 1024;
+inline constexpr size_t kMiB = 1024 * kKiB;
 
 /// The limits of one kind of file.
 struct JsonLimits {
   /// What the file is, for messages: "scene file", "input script".
   std::string_view kind = "JSON file";
   /// Bytes the file may have.
-  size_t maxBytes = 1024 * 1024;
+  size_t maxBytes = kMiB;
   /// Arrays and objects inside one another; a top-level object is level 1.
   size_t maxDepth = 32;
 };
@@ -33,13 +35,24 @@ struct JsonLimits {
 /// `what()`: "FILE: POINTER: expected EXPECTED", or "FILE: expected EXPECTED" without a pointer.
 class JsonFileError : public std::runtime_error {
  public:
-  JsonFileError(std::string file, std::string pointer, std::string expected);
+  /// What is wrong: the file itself (missing, not a file, too large), its syntax (with the line and
+  /// column), nesting too deep or a number beyond a double (both with the pointer).
+  enum class Fault { File, Syntax, Depth, Number };
+
+  JsonFileError(std::string file, std::string pointer, std::string expected, Fault fault = Fault::File, size_t line = 0,
+                size_t column = 0);
   const std::string& File() const { return file_; }
   const std::string& Pointer() const { return pointer_; }
   const std::string& Expected() const { return expected_; }
+  Fault Kind() const { return fault_; }
+  /// Where a syntax error was found, from 1; 0 for other faults.
+  size_t Line() const { return line_; }
+  size_t Column() const { return column_; }
 
  private:
   std::string file_, pointer_, expected_;
+  Fault fault_;
+  size_t line_, column_;
 };
 
 /// The text of `file`, which must be a regular file (or a link to one) of at most `limits.maxBytes`.

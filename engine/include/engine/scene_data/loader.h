@@ -18,9 +18,9 @@ class Scene;
 // What the loader takes. Every bound is far beyond what a level needs; each keeps a broken or
 // hostile file from exhausting the memory or the stack (the loader recurses through nodes).
 /// A scene file: at most 16 MiB, arrays and objects nested at most 256 deep.
-inline constexpr JsonLimits kSceneFileLimits{"scene file", 16 * 1024 * 1024, 256};
+inline constexpr JsonLimits kSceneFileLimits{"scene file", 16 * kMiB, 256};
 /// A template file: at most 4 MiB, nested at most 256 deep.
-inline constexpr JsonLimits kTemplateFileLimits{"template file", 4 * 1024 * 1024, 256};
+inline constexpr JsonLimits kTemplateFileLimits{"template file", 4 * kMiB, 256};
 /// Nodes inside one another, counted across the templates they use (a template instance is one node).
 inline constexpr size_t kMaxNodeDepth = 100;
 /// Templates used inside one another.

@@ -61,8 +61,8 @@ TEST_F(BrixConfigTest, MissingFieldsKeepTheirDefaultsAndEveryFieldRoundTrips) {
 
 TEST_F(BrixConfigTest, BadSettingsNameFileAndKeyButNotTheValue) {
   struct Case {
-    const char* json;
-    const char* expected;
+    std::string json;
+    std::string expected;
   };
   const Case cases[] = {
       {R"({"Ad": "SECRET-VALUE"})", "key \"Ad\": expected true or false"},
@@ -74,10 +74,13 @@ TEST_F(BrixConfigTest, BadSettingsNameFileAndKeyButNotTheValue) {
       {R"({"Ad": tru)", "not valid JSON at line 1"},
       {"{\n  \"Appsflyer\": true,\n  \"Ad\": tru\n}", "not valid JSON at line 3"},
       {R"({"AppLovinKey": "SECRET-VALUE)", "not valid JSON at line 1"},
-      {R"({"SECRET-VALUE": 1e999})", "not valid JSON"},
+      {R"({"SECRET-VALUE": 1e999})", "not valid JSON: a number beyond the range of a double"},
+      {R"({"SECRET-VALUE": )" + std::string(50000, '[') + std::string(50000, ']') + "}", "nested deeper than 32"},
+      {R"({"AppLovinKey": 1, "SECRET-VALUE": ")" + std::string(1 << 17, 'x') + "\"}",
+       "key \"AppLovinKey\": expected a text"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
+    SCOPED_TRACE(c.json.substr(0, 60));
     const auto file = dir_ / "Settings.json";
     store_test::WriteFile(file, c.json);
     try {
