@@ -38,13 +38,16 @@ namespace {
 constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json] [--level N] [--trace]";
 /// Game seconds a solution has to win its level.
 constexpr double kLevelSeconds = 60;
-constexpr double kFrameSeconds = 1.0 / 60.0;
+
+}  // namespace
 
 std::filesystem::path SolutionPath(int32_t index) {
   char name[32];
   std::snprintf(name, sizeof name, "level-%02d.json", static_cast<int>(index));
   return engine::Paths::ContentDir() / "solutions" / name;
 }
+
+namespace {
 
 // Short names of the item kinds, as a designer speaks of them.
 std::string ItemKind(const engine::Node& node) {
@@ -109,15 +112,18 @@ double StretchNow() {
   return most;
 }
 
-// Sends the solution's events due `sinceLoad` seconds after the load, as the autoplay does.
+}  // namespace
+
+// Sends a script's events due `sinceStart` seconds after it started, as the autoplay sends a
+// solution's.
 class SolutionPlayer {
  public:
   SolutionPlayer(InputScript script, engine::Runtime& rt) : script_(std::move(script)), rt_(rt) {}
 
-  void SendDue(double sinceLoad) {
+  void SendDue(double sinceStart) {
     for (; next_ < script_.events.size(); ++next_) {
       const ScriptEvent& e = script_.events[next_];
-      if (!e.at || *e.at > sinceLoad + 1e-6) break;
+      if (!e.at || *e.at > sinceStart + 1e-6) break;
       std::optional<engine::Vec2> screen;
       if (e.position) {
         if (e.world) {
@@ -174,6 +180,8 @@ class MeasureScope {
   std::filesystem::path dataDir_;
 };
 
+namespace {
+
 bool IsOpen(const engine::Node* panel) { return panel && panel->IsActiveInHierarchy(); }
 
 std::string Fixed(double v, int decimals) {
@@ -192,45 +200,84 @@ nlohmann::json LevelRow::ToJson() const {
   return j;
 }
 
+LevelPlay::LevelPlay(int32_t index, const std::filesystem::path& dataDir)
+    : scope_(std::make_unique<MeasureScope>(dataDir)), rt_(std::make_unique<engine::Runtime>()) {
+  RegisterAllComponents();
+  engine::LoadScene(rt_->GetScene(), engine::ScenePath("game"));
+  sdk::DataModel::CurrentLevel().Value(index);
+  // The first frame starts the game and loads the level that the counter picks.
+  rt_->StepFrame(static_cast<float>(kFrameSeconds));
+  loadGameTime_ = rt_->GetTime().TimeSinceStart();
+}
+
+LevelPlay::~LevelPlay() {
+  if (rt_->GetScene().IsBuilt()) rt_->Quit();
+  rt_.reset();
+}
+
+game::LevelController* LevelPlay::Level() const {
+  const game::LevelManager* manager = game::LevelManager::Instance;
+  if (!manager || manager->levelID < 0 || manager->levelID >= static_cast<int32_t>(manager->levelControllers.size())) {
+    return nullptr;
+  }
+  return manager->levelControllers[manager->levelID];
+}
+
+void LevelPlay::Play(InputScript script) {
+  player_ = std::make_unique<SolutionPlayer>(std::move(script), *rt_);
+  scriptStart_ = elapsed_;
+}
+
+void LevelPlay::Step() {
+  if (player_) player_->SendDue(elapsed_ - scriptStart_);
+  rt_->StepFrame(static_cast<float>(kFrameSeconds));
+  elapsed_ += kFrameSeconds;
+}
+
+void LevelPlay::Seconds(double seconds) {
+  for (double t = 0; t < seconds - 1e-9; t += kFrameSeconds) Step();
+}
+
+double LevelPlay::SinceLoad() const { return rt_->GetTime().TimeSinceStart() - loadGameTime_; }
+
+bool LevelPlay::Won() const {
+  // The finish zone switches itself off in the frame its hold timer completes.
+  const game::FinishController* finish = game::FinishController::Instance;
+  return finish && !finish->isActive && !Lost();
+}
+
+bool LevelPlay::Lost() const {
+  const game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
+  const game::UIManager* ui = game::UIManager::Instance;
+  return (glass && glass->isBroken) || (ui && IsOpen(ui->failPanel));
+}
+
 LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::ostream* trace) {
   LevelRow row;
   row.index = index;
-  MeasureScope scope(dataDir);
-  engine::Runtime rt;
-  RegisterAllComponents();
-  engine::LoadScene(rt.GetScene(), engine::ScenePath("game"));
-  sdk::DataModel::CurrentLevel().Value(index);
-
-  // The first frame starts the game and loads the level picked by the counter.
-  rt.StepFrame(static_cast<float>(kFrameSeconds));
-  const game::LevelManager* manager = game::LevelManager::Instance;
-  if (!manager || manager->levelID < 0 || manager->levelID >= static_cast<int32_t>(manager->levelControllers.size())) {
+  LevelPlay play(index, dataDir);
+  const game::LevelController* level = play.Level();
+  if (!level) {
     row.reason = "the scene loaded no level";
     return row;
   }
-  const game::LevelController& level = *manager->levelControllers[manager->levelID];
-  row.name = level.GetNode().Name();
-  row.items = ItemsOf(level);
+  row.name = level->GetNode().Name();
+  row.items = ItemsOf(*level);
   const std::filesystem::path file = SolutionPath(index);
   if (!std::filesystem::exists(file)) {
     row.reason = "no solution at " + file.string();
     return row;
   }
-  SolutionPlayer player(LoadInputScript(file), rt);
+  play.Play(LoadInputScript(file));
 
-  const double loadElapsed = kFrameSeconds;
-  const double loadGameTime = rt.GetTime().TimeSinceStart();
-  double elapsed = loadElapsed;
   double wallSeconds = 0;
   for (;;) {
-    player.SendDue(elapsed - loadElapsed);
     const auto before = std::chrono::steady_clock::now();
-    rt.StepFrame(static_cast<float>(kFrameSeconds));
+    play.Step();
     wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     ++row.frames;
-    elapsed += kFrameSeconds;
     row.maxStretch = std::max(row.maxStretch, StretchNow());
-    row.seconds = rt.GetTime().TimeSinceStart() - loadGameTime;
+    row.seconds = play.SinceLoad();
     const game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
     if (trace && row.frames % 15 == 0 && glass) {
       // Where things are, four times a second: what a designer tunes a solution against.
@@ -245,14 +292,11 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
       *trace << "  stretch " << Fixed(StretchNow(), 2) << '\n';
     }
     if (glass) row.liquid = glass->liquidFillAmount;
-    const game::FinishController* finish = game::FinishController::Instance;
-    // The finish zone switches itself off in the frame its hold timer completes: the win.
-    if (finish && !finish->isActive) {
+    if (play.Won()) {
       row.won = true;
       break;
     }
-    const game::UIManager* ui = game::UIManager::Instance;
-    if ((glass && glass->isBroken) || (ui && IsOpen(ui->failPanel))) {
+    if (play.Lost()) {
       row.reason = glass && glass->isBroken ? "the glass broke" : "the level failed";
       break;
     }
@@ -262,7 +306,6 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
     }
   }
   row.frameMs = row.frames ? wallSeconds * 1000.0 / static_cast<double>(row.frames) : 0;
-  rt.Quit();
   return row;
 }
 
