@@ -67,6 +67,8 @@ void LevelManager::LoadLevel() {
     const int32_t counter = sdk::DataModel::CurrentLevel().Value();
     // A negative counter (a hand-edited store) still picks a level in range.
     levelID = ((counter % count) + count) % count;
+    // The session end reports where the player was: in a level from its load, then won (2) or
+    // lost (3) once a result panel is due.
     game_context = 1;
     if (finishController) finishController->OnLevelINIT();
     if (LevelController* level = levelControllers[static_cast<size_t>(levelID)]) level->OnLevelINIT();

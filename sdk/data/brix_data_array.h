@@ -184,12 +184,15 @@ class BrixDataArray2D : public DataManipulation {
   ElementType _type;
 };
 
+// The arguments are type and template names, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ROPEBOWL_ARRAY_CLASS(Name, Base, Element, Shape)           \
   class Name : public Base<Element> {                              \
    public:                                                         \
     Name(Shape _defaultValue, const std::string& propertyName)     \
         : Base<Element>(std::move(_defaultValue), propertyName) {} \
   };
+// NOLINTEND(bugprone-macro-parentheses)
 
 ROPEBOWL_ARRAY_CLASS(BrixIntArray, BrixDataArray, int32_t, std::vector<int32_t>)
 ROPEBOWL_ARRAY_CLASS(BrixLongArray, BrixDataArray, int64_t, std::vector<int64_t>)

@@ -270,7 +270,7 @@ class Loader final : public LoadContext {
   }
 
   void Defer(std::function<void()> resolve) {
-    deferred_.push_back(
+    deferred_.emplace_back(
         [this, src = Source{file_, pointer_}, scope = scope_, owner = owner_, resolve = std::move(resolve)] {
           At(src, scope, owner);
           resolve();

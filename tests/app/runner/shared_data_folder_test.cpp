@@ -40,6 +40,7 @@ TEST(SharedDataFolder, EightRunsStartedAtOnceAllEndNormallyAndLeaveOneGoodStore)
       posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       std::vector<std::string> args = {ROPEBOWL_BINARY, "run", "--headless", "--seconds", "1", "--data-dir", data.string()};
       std::vector<char*> argv;
+      argv.reserve(args.size() + 1);
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
       pid_t pid = -1;

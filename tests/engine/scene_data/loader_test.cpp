@@ -351,7 +351,7 @@ TEST_F(LoaderTest, DeepAndHugeInputIsRefusedNamingTheFile) {
   struct Case {
     std::string name, text, pointer, expected;
   };
-  const std::string huge(10 * 1024 * 1024, 'x');
+  const std::string huge(size_t{10} * 1024 * 1024, 'x');
   const Case cases[] = {
       {"8,000-deep children", R"({"nodes": [)" + Chain(8000, R"({"name": "Leaf"})") + "]}", "",
        "at most 256 levels of nested arrays and objects in a scene file"},

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kChildFileVar = "ROPEBOWL_STORE_CRASH_FILE";
 constexpr const char* kChildFdVar = "ROPEBOWL_STORE_CRASH_FD";
 
-std::string Payload(int round) { return std::string(64 * 1024, static_cast<char>('a' + round % 26)); }
+std::string Payload(int round) { return std::string(size_t{64} * 1024, static_cast<char>('a' + round % 26)); }
 
 // The writer: saves round after round (two ints and a large text that must agree) and reports each
 // committed round on the pipe, until it is killed.

@@ -129,7 +129,7 @@ TEST_P(PrefStoreFullDisk, KeepsPlayingInMemoryAndWritesEverythingOnceThereIsRoom
   EXPECT_EQ(store.GetInt("CurrentLevel"), 7);
   if (!GetParam().fullBeforeOpen) FillDisk(filler);
   // Larger than any log space left from earlier saves, so the write needs new room.
-  const std::string big(300 * 1024, 'x');
+  const std::string big(size_t{300} * 1024, 'x');
   store.SetText("Big", big);
   store.Save();
   store.SetInt("GoldCount", 60);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstring>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -85,7 +84,7 @@ TEST(PrefStore, FloatsKeepTheirExact32BitValue) {
   PrefStore again(file);
   for (size_t i = 0; i < std::size(values); ++i) {
     const float read = again.GetFloat("f" + std::to_string(i));
-    EXPECT_EQ(std::memcmp(&read, &values[i], sizeof read), 0) << values[i];
+    EXPECT_EQ(std::bit_cast<uint32_t>(read), std::bit_cast<uint32_t>(values[i])) << values[i];
   }
   EXPECT_EQ(RawDb(file).Row("f0"), "float|real|1.00000001490116119384e-01");
 }

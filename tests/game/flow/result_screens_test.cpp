@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/runner/components.h"
 #include "engine/core/input.h"
 #include "engine/scene_data/loader.h"
+#include "engine/scene_data/registry.h"
+#include "engine/store/pref_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
@@ -22,6 +23,8 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
 #include "game/flow/ui_manager.h"
+#include "game/register_game.h"
+#include "sdk/register_sdk.h"
 #include "sdk/services/analytics/analytics_test_support.h"
 
 namespace game {
@@ -41,7 +44,10 @@ class ResultScreensTest : public services_test::ServicesTest {
     platform::ads::SetAdProfile(profile);
     sdk::DataModel::CurrentLevel().Value(counter);
     Rt().SetScreenSize(engine::kReferenceScreen);
-    app::RegisterAllComponents();
+    engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+    engine::RegisterEngineComponents(registry);
+    sdk::RegisterSdkComponents(registry);
+    RegisterGameComponents(registry);
     engine::LoadScene(Scene(), engine::ScenePath("game"));
     Frames(1);
     ASSERT_NE(LevelManager::Instance, nullptr);
@@ -90,8 +96,14 @@ class ResultScreensTest : public services_test::ServicesTest {
     const platform::EventValue* v = p.Find(name);
     return v ? v->ToText() : "(none)";
   }
-  int32_t Counter() const { return sdk::DataModel::CurrentLevel().Value(); }
-  int32_t Gold() const { return sdk::DataModel::GoldCount().Value(); }
+  /// What the store file holds now, read through a connection of its own.
+  int32_t Stored(const char* key) const {
+    engine::PrefStore store(dir_.path() / engine::PrefStore::kFileName);
+    const engine::PrefValue* v = store.Find(key);
+    return v ? std::get<int32_t>(*v) : -1;
+  }
+  int32_t Counter() const { return Stored("CurrentLevel"); }
+  int32_t Gold() const { return Stored("GoldCount"); }
 };
 
 TEST_F(ResultScreensTest, ClaimWithAnInterstitialPaysFiftyAndLoadsTheNextLevelWhenTheAdCloses) {

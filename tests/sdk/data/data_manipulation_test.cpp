@@ -23,7 +23,7 @@ TEST_F(DataManipulationTest, EachTypeIsWrittenInItsKindAndText) {
   Data::Save("b", true, false);
   Data::Save("d", DateTime::FromParts(2026, 12, 23, 15, 4, 5, 1234567), false);
   Data::Save("t1", TimeSpan::FromSeconds(90), false);
-  Data::Save("t2", TimeSpan{(((24 + 2) * 3600LL) + 3 * 60 + 4) * TimeSpan::kTicksPerSecond}, false);
+  Data::Save("t2", TimeSpan{(((24 + 2) * 3600LL) + int64_t{3} * 60 + 4) * TimeSpan::kTicksPerSecond}, false);
 
   EXPECT_EQ(Row("i"), "int|integer|-7");
   EXPECT_EQ(Row("f"), "float|real|60.0");

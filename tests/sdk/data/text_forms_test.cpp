@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <random>
 
 #include "sdk/data/data_errors.h"
@@ -60,7 +61,7 @@ TEST(TimeSpanText, IsTheConstantFormAndReadsBack) {
       {0, "00:00:00"},
       {-90 * s, "-00:01:30"},
       {5 * s + 1, "00:00:05.0000001"},
-      {-(3 * 86400 * s + 1234567), "-3.00:00:00.1234567"},
+      {-(int64_t{3} * 86400 * s + 1234567), "-3.00:00:00.1234567"},
       {std::numeric_limits<int64_t>::max(), "10675199.02:48:05.4775807"},
       {std::numeric_limits<int64_t>::min(), "-10675199.02:48:05.4775808"},
   };
@@ -70,8 +71,8 @@ TEST(TimeSpanText, IsTheConstantFormAndReadsBack) {
     ASSERT_TRUE(read.has_value()) << c.text;
     EXPECT_EQ(read->ticks, c.ticks) << c.text;
   }
-  EXPECT_EQ(ParseTimeSpan("2")->ticks, 2 * 86400 * s);
-  EXPECT_EQ(ParseTimeSpan("01:30")->ticks, 90 * 60 * s);
+  EXPECT_EQ(ParseTimeSpan("2")->ticks, int64_t{2} * 86400 * s);
+  EXPECT_EQ(ParseTimeSpan("01:30")->ticks, int64_t{90} * 60 * s);
   EXPECT_EQ(ParseTimeSpan("00:00:01.5")->ticks, s * 3 / 2);
   for (const char* bad : {"", "-", "1:", "24:00:00", "00:60:00", "00:00:60", "1.2", "00:00:00.12345678", "a"}) {
     EXPECT_FALSE(ParseTimeSpan(bad).has_value()) << bad;
@@ -91,7 +92,7 @@ TEST(FloatText, IsTheShortestTextThatReadsBackToTheSameBits) {
     const std::string text = FormatFloat(value);
     const auto read = ParseFloat(text);
     ASSERT_TRUE(read.has_value()) << text;
-    ASSERT_EQ(std::memcmp(&*read, &value, sizeof value), 0) << text;
+    ASSERT_EQ(std::bit_cast<uint32_t>(*read), std::bit_cast<uint32_t>(value)) << text;
   }
   EXPECT_FALSE(ParseFloat("1,5").has_value());
   EXPECT_FALSE(ParseFloat("").has_value());
