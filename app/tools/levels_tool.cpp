@@ -23,10 +23,13 @@
 #include "engine/physics/rope.h"
 #include "engine/scene_data/loader.h"
 #include "engine/scene_data/registry.h"
+#include "engine/physics/rigid_body.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/level_item.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/ui_manager.h"
+#include "game/items/cannon_ball_breaker_controller.h"
+#include "game/items/cannonball_controller.h"
 #include "game/rig/drag_mover_object.h"
 #include "game/rig/finish_controller.h"
 #include "game/rig/glass_character_controller.h"
@@ -270,6 +273,12 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
   }
   play.Play(LoadInputScript(file));
 
+  // The moments the level's cannons fire, for the trace: a solution keeps its fingers off the
+  // screen while the camera shakes.
+  std::vector<std::pair<const game::CannonballController*, bool>> cannons;
+  for (const engine::Node* item : level->levelItems) {
+    if (const auto* c = item ? item->GetComponent<game::CannonballController>() : nullptr) cannons.emplace_back(c, false);
+  }
   double wallSeconds = 0;
   for (;;) {
     const auto before = std::chrono::steady_clock::now();
@@ -290,6 +299,14 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
                << (h->isActive ? "" : " (off)");
       }
       *trace << "  stretch " << Fixed(StretchNow(), 2) << '\n';
+    }
+    for (auto& [cannon, fired] : cannons) {
+      const engine::RigidBody* shot =
+          cannon->breakerController ? cannon->breakerController->myRgbd : nullptr;
+      if (trace && !fired && shot && !shot->IsKinematic()) {
+        *trace << "t " << Fixed(row.seconds, 2) << "  " << cannon->GetNode().Name() << " fires\n";
+      }
+      fired = shot && !shot->IsKinematic();
     }
     if (glass) row.liquid = glass->liquidFillAmount;
     if (play.Won()) {

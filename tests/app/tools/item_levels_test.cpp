@@ -87,11 +87,13 @@ TEST(ItemLevels, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
   auto& second = ItemOf<game::EquipableItem>(play, "Second Ball");
   const engine::ParticleEmitter& muzzle = *cannon.GetNode().Find("Muzzle")->GetComponent<engine::ParticleEmitter>();
   app::InputScript script;
-  // The top handle takes the first ball into the cannon and goes back; the right handle picks up
-  // the second ball on its right and brings it into the cannon's mouth as well.
+  // The top handle takes the first ball into the cannon's mouth, up to the right handle, and goes
+  // back; the right handle picks up the second ball on its right, carries it clear of the mouth
+  // and then into it as well.
   Drag(script, 1.6, {{-2.4f, 8.75f, 0}, {-2.4f, kCeiling, 0}, {-0.7f, kCeiling, 0}});
-  Drag(script, 5.5, {{-0.7f, 8.75f, 0}, {-0.7f, kCeiling, 0}, {-2.4f, kCeiling, 0}});
-  Drag(script, 7.5, {{-0.8f, 8.75f, 0}, {-0.8f, kCeiling, 0}, {0.0f, kCeiling, 0}, {-0.9f, kCeiling, 0}});
+  Drag(script, 5.5, {{-1.3f, 8.75f, 0}, {-1.3f, kCeiling, 0}, {-2.4f, kCeiling, 0}});
+  Drag(script, 7.5, {{-0.8f, 8.75f, 0}, {-0.8f, kCeiling, 0}, {0.8f, kCeiling, 0}, {0.8f, kCeiling, 0},
+                     {-1.0f, kCeiling, 0}});
   play.Play(script);
   play.Seconds(5.4);
   ASSERT_TRUE(cannon.isActivated);
@@ -167,7 +169,7 @@ TEST(ItemLevels, ASwitchHitTwiceClosesTheGateAgain) {
   EXPECT_LT(Vec3::Distance(bottom.LocalPosition(), bottomClosed), 0.05f);
 
   play.Seconds(4);
-  const engine::Node& right = *play.Level()->glassCharacter->GetNode().GetScene().Find("Rig/Handle Right/Handle");
+  const engine::Node& right = *play.Runtime().GetScene().Find("Rig/Handle Right/Handle");
   EXPECT_LT(right.Position().x, top.Position().x - 0.2f);  // the closed gate stopped it
 }
 
