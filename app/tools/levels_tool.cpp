@@ -265,6 +265,7 @@ std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
     }
   }
   std::vector<LevelRow> rows;
+  rows.reserve(static_cast<size_t>(std::max(count, int32_t{0})));
   for (int32_t i = 0; i < count; ++i) rows.push_back(MeasureLevel(i, dataDir));
   return rows;
 }

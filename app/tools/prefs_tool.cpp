@@ -73,7 +73,9 @@ int RunPrefsTool(const std::vector<std::string>& args, std::ostream& out, std::o
 
   const std::filesystem::path file = dataDir / engine::PrefStore::kFileName;
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
+  // A dangling link or a folder in the file's place is the store's to name, so only a name that
+  // holds nothing at all is "no store".
+  if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) {
     err << "ropebowl prefs: no preference store at " << file.string() << '\n';
     return 0;
   }

@@ -85,6 +85,13 @@ TEST(PrefsTool, AMissingStorePrintsNothingAndAnUnreadableOneIsLeftAlone) {
   EXPECT_TRUE(r.out.empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite3")) << "looking must not create a store";
 
+  std::filesystem::create_symlink(dir / "gone.sqlite3", dir / "prefs.sqlite3");
+  r = RunTool({"--data-dir", dir.path().string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("which does not exist"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone.sqlite3"));
+  std::filesystem::remove(dir / "prefs.sqlite3");
+
   store_test::WriteFile(dir / "prefs.sqlite3", std::string(5000, '?'));
   r = RunTool({"--data-dir", dir.path().string()});
   EXPECT_EQ(r.code, 1);
