@@ -12,7 +12,7 @@ packages=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libicu-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl1
   libgtest-dev libgmock-dev libbenchmark-dev clang-tidy
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()
@@ -57,6 +57,10 @@ tidy() {
 if [ "${1:-}" = "--test" ]; then
   tidy
   build build-asan -DCMAKE_BUILD_TYPE=Debug -DROPEBOWL_SANITIZE=ON -DROPEBOWL_BENCH=OFF
+  # Everything but the desktop-only pieces (the Android configuration, docs/android.md) keeps
+  # compiling: an unoptimised build of the libraries and the command, without tests.
+  echo "setup: build without the desktop front-end (build-lean)"
+  build build-lean -DCMAKE_BUILD_TYPE=Debug -DROPEBOWL_DESKTOP=OFF -DROPEBOWL_TESTS=OFF -DROPEBOWL_BENCH=OFF
   echo "setup: tests (normal build)"
   ctest --test-dir build --output-on-failure -j "$jobs"
   echo "setup: tests (address and undefined-behaviour sanitizers)"

@@ -424,6 +424,25 @@ TEST_F(LoaderTest, NodesNestedPastTheLimitAreRefusedAlsoAcrossTemplates) {
   }
 }
 
+TEST_F(LoaderTest, TemplatesThatMultiplyPastTheNodeBoundAreRefused) {
+  // Each template holds ten of the next: six levels would make a million nodes.
+  for (int i = 0; i < 6; ++i) {
+    std::string children;
+    for (int k = 0; k < 10; ++k)
+      children += std::string(k ? ", " : "") + R"({"template": "m)" + std::to_string(i + 1) + "\"}";
+    Write("templates/m" + std::to_string(i) + ".json", R"({"name": "M", "children": [)" + children + "]}");
+  }
+  Write("templates/m6.json", R"({"name": "Leaf"})");
+  const auto file = Write("scenes/many.json", R"({"nodes": [{"template": "m0"}]})");
+  try {
+    LoadScene(scene, file);
+    ADD_FAILURE() << "loaded without an error";
+  } catch (const SceneDataError& e) {
+    EXPECT_NE(e.Expected().find("at most 100000 nodes in a scene"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(scene.IsBuilt());
+}
+
 TEST_F(LoaderTest, MissingFileAndBuiltSceneAreRefused) {
   EXPECT_THROW(LoadScene(scene, root / "scenes/none.json"), SceneDataError);
   scene.Build();
