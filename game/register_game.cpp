@@ -2,6 +2,7 @@
 
 #include "engine/scene_data/registry.h"
 #include "game/flow/register_flow.h"
+#include "game/flow/settings_toggle.h"
 #include "game/items/register_items.h"
 #include "game/rig/register_rig.h"
 #include "game/rig/register_rig_physics.h"
@@ -11,6 +12,7 @@ namespace game {
 // Each game module adds its registration call here.
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterFlowComponents(registry);
+  RegisterSettingsToggle(registry);
   RegisterRigPhysicsComponents(registry);
   RegisterRigComponents(registry);
   RegisterItemComponents(registry);

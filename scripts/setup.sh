@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Rope Bowl needs (Debian packages), configures and builds it.
 #   scripts/setup.sh          build build/ropebowl (release with debug info)
-#   scripts/setup.sh --test   also build the sanitizer build and run every test in both builds
+#   scripts/setup.sh --test   also build the sanitizer build, run clang-tidy over the sources (any
+#                             finding fails) and run every test in both builds
 # Safe to run again: it installs only what is missing and rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,8 +11,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libicu-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl1
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev clang-tidy
+  xvfb xauth xdotool
 )
 
 missing=()
@@ -38,8 +39,28 @@ build() {  # build DIR [cmake options...]
 
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# clang-tidy with the repository's .clang-tidy over every source file the normal build compiles
+# (tests and benchmarks included), in parallel; a finding fails.
+tidy() {
+  echo "setup: clang-tidy"
+  local files
+  files=$(grep -o '"file": "[^"]*"' build/compile_commands.json | sed 's/^"file": "//; s/"$//' |
+    grep -v "^$PWD/build" | sort -u)
+  if ! printf '%s\n' "$files" | xargs -P "$jobs" -n 4 clang-tidy -p build --quiet --warnings-as-errors='*' \
+      >build/clang-tidy.log 2>&1; then
+    grep -E "(warning|error):" build/clang-tidy.log | sort -u
+    echo "setup: clang-tidy found the faults above (full output in build/clang-tidy.log)"
+    exit 1
+  fi
+}
+
 if [ "${1:-}" = "--test" ]; then
+  tidy
   build build-asan -DCMAKE_BUILD_TYPE=Debug -DROPEBOWL_SANITIZE=ON -DROPEBOWL_BENCH=OFF
+  # Everything but the desktop-only pieces (the Android configuration, docs/android.md) keeps
+  # compiling: an unoptimised build of the libraries and the command, without tests.
+  echo "setup: build without the desktop front-end (build-lean)"
+  build build-lean -DCMAKE_BUILD_TYPE=Debug -DROPEBOWL_DESKTOP=OFF -DROPEBOWL_TESTS=OFF -DROPEBOWL_BENCH=OFF
   echo "setup: tests (normal build)"
   ctest --test-dir build --output-on-failure -j "$jobs"
   echo "setup: tests (address and undefined-behaviour sanitizers)"

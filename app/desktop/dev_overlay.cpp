@@ -170,13 +170,13 @@ void DevOverlay::Draw(Canvas2D& canvas, engine::Vec2 size, engine::Runtime& runt
                  std::to_string(sdk::DataModel::CurrentLevel().Value()) + ")  coins " +
                  std::to_string(sdk::DataModel::GoldCount().Value()) + "  time x" +
                  std::to_string(runtime.GetTime().TimeScale()).substr(0, 4));
-  rows.push_back("");
-  rows.push_back("last analytics events:");
-  for (const std::string& e : events_) rows.push_back("  " + Shorten(e, 48));
-  if (events_.empty()) rows.push_back("  (none yet)");
-  rows.push_back("notification schedule:");
-  for (const std::string& e : notifications_) rows.push_back("  " + e);
-  if (notifications_.empty()) rows.push_back("  (none scheduled)");
+  rows.emplace_back("");
+  rows.emplace_back("last analytics events:");
+  for (const std::string& e : events_) rows.emplace_back("  " + Shorten(e, 48));
+  if (events_.empty()) rows.emplace_back("  (none yet)");
+  rows.emplace_back("notification schedule:");
+  for (const std::string& e : notifications_) rows.emplace_back("  " + e);
+  if (notifications_.empty()) rows.emplace_back("  (none scheduled)");
   const float height = line * 1.25f * static_cast<float>(rows.size()) + line;
   canvas.Rect({0, y + line * 1.4f - height}, {size.x, y + line * 1.4f}, {0, 0, 0, 0.62f});
   for (const std::string& row : rows) {

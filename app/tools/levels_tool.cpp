@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -22,10 +23,13 @@
 #include "engine/physics/rope.h"
 #include "engine/scene_data/loader.h"
 #include "engine/scene_data/registry.h"
+#include "engine/physics/rigid_body.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/level_item.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/ui_manager.h"
+#include "game/items/cannon_ball_breaker_controller.h"
+#include "game/items/cannonball_controller.h"
 #include "game/rig/drag_mover_object.h"
 #include "game/rig/finish_controller.h"
 #include "game/rig/glass_character_controller.h"
@@ -34,16 +38,19 @@
 namespace app {
 namespace {
 
-constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json]";
+constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json] [--level N] [--trace]";
 /// Game seconds a solution has to win its level.
 constexpr double kLevelSeconds = 60;
-constexpr double kFrameSeconds = 1.0 / 60.0;
+
+}  // namespace
 
 std::filesystem::path SolutionPath(int32_t index) {
   char name[32];
   std::snprintf(name, sizeof name, "level-%02d.json", static_cast<int>(index));
   return engine::Paths::ContentDir() / "solutions" / name;
 }
+
+namespace {
 
 // Short names of the item kinds, as a designer speaks of them.
 std::string ItemKind(const engine::Node& node) {
@@ -101,21 +108,25 @@ double StretchNow() {
   if (!glass) return 0;
   double most = 0;
   for (const game::DragMoverObject* handle : glass->dragMoverObjects) {
-    if (!handle || !handle->mRope || handle->tmpMaxLength <= 0) continue;
+    // Only a live handle tears the rig; during the start pose the ropes are laid out anew.
+    if (!handle || !handle->isActive || !handle->mRope || handle->tmpMaxLength <= 0) continue;
     most = std::max(most, static_cast<double>(handle->mRope->CurrentLength() / handle->tmpMaxLength));
   }
   return most;
 }
 
-// Sends the solution's events due `sinceLoad` seconds after the load, as the autoplay does.
+}  // namespace
+
+// Sends a script's events due `sinceStart` seconds after it started, as the autoplay sends a
+// solution's.
 class SolutionPlayer {
  public:
   SolutionPlayer(InputScript script, engine::Runtime& rt) : script_(std::move(script)), rt_(rt) {}
 
-  void SendDue(double sinceLoad) {
+  void SendDue(double sinceStart) {
     for (; next_ < script_.events.size(); ++next_) {
       const ScriptEvent& e = script_.events[next_];
-      if (!e.at || *e.at > sinceLoad + 1e-6) break;
+      if (!e.at || *e.at > sinceStart + 1e-6) break;
       std::optional<engine::Vec2> screen;
       if (e.position) {
         if (e.world) {
@@ -172,6 +183,8 @@ class MeasureScope {
   std::filesystem::path dataDir_;
 };
 
+namespace {
+
 bool IsOpen(const engine::Node* panel) { return panel && panel->IsActiveInHierarchy(); }
 
 std::string Fixed(double v, int decimals) {
@@ -190,55 +203,117 @@ nlohmann::json LevelRow::ToJson() const {
   return j;
 }
 
-LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir) {
-  LevelRow row;
-  row.index = index;
-  MeasureScope scope(dataDir);
-  engine::Runtime rt;
+LevelPlay::LevelPlay(int32_t index, const std::filesystem::path& dataDir)
+    : scope_(std::make_unique<MeasureScope>(dataDir)), rt_(std::make_unique<engine::Runtime>()) {
   RegisterAllComponents();
-  engine::LoadScene(rt.GetScene(), engine::ScenePath("game"));
+  engine::LoadScene(rt_->GetScene(), engine::ScenePath("game"));
   sdk::DataModel::CurrentLevel().Value(index);
+  // The first frame starts the game and loads the level that the counter picks.
+  rt_->StepFrame(static_cast<float>(kFrameSeconds));
+  loadGameTime_ = rt_->GetTime().TimeSinceStart();
+}
 
-  // The first frame starts the game and loads the level picked by the counter.
-  rt.StepFrame(static_cast<float>(kFrameSeconds));
+LevelPlay::~LevelPlay() {
+  if (rt_->GetScene().IsBuilt()) rt_->Quit();
+  rt_.reset();
+}
+
+game::LevelController* LevelPlay::Level() const {
   const game::LevelManager* manager = game::LevelManager::Instance;
   if (!manager || manager->levelID < 0 || manager->levelID >= static_cast<int32_t>(manager->levelControllers.size())) {
+    return nullptr;
+  }
+  return manager->levelControllers[manager->levelID];
+}
+
+void LevelPlay::Play(InputScript script) {
+  player_ = std::make_unique<SolutionPlayer>(std::move(script), *rt_);
+  scriptStart_ = elapsed_;
+}
+
+void LevelPlay::Step() {
+  if (player_) player_->SendDue(elapsed_ - scriptStart_);
+  rt_->StepFrame(static_cast<float>(kFrameSeconds));
+  elapsed_ += kFrameSeconds;
+}
+
+void LevelPlay::Seconds(double seconds) {
+  for (double t = 0; t < seconds - 1e-9; t += kFrameSeconds) Step();
+}
+
+double LevelPlay::SinceLoad() const { return rt_->GetTime().TimeSinceStart() - loadGameTime_; }
+
+bool LevelPlay::Won() const {
+  // The finish zone switches itself off in the frame its hold timer completes.
+  const game::FinishController* finish = game::FinishController::Instance;
+  return finish && !finish->isActive && !Lost();
+}
+
+bool LevelPlay::Lost() const {
+  const game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
+  const game::UIManager* ui = game::UIManager::Instance;
+  return (glass && glass->isBroken) || (ui && IsOpen(ui->failPanel));
+}
+
+LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::ostream* trace) {
+  LevelRow row;
+  row.index = index;
+  LevelPlay play(index, dataDir);
+  const game::LevelController* level = play.Level();
+  if (!level) {
     row.reason = "the scene loaded no level";
     return row;
   }
-  const game::LevelController& level = *manager->levelControllers[manager->levelID];
-  row.name = level.GetNode().Name();
-  row.items = ItemsOf(level);
+  row.name = level->GetNode().Name();
+  row.items = ItemsOf(*level);
   const std::filesystem::path file = SolutionPath(index);
   if (!std::filesystem::exists(file)) {
     row.reason = "no solution at " + file.string();
     return row;
   }
-  SolutionPlayer player(LoadInputScript(file), rt);
+  play.Play(LoadInputScript(file));
 
-  const double loadElapsed = kFrameSeconds;
-  const double loadGameTime = rt.GetTime().TimeSinceStart();
-  double elapsed = loadElapsed;
+  // The moments the level's cannons fire, for the trace: a solution keeps its fingers off the
+  // screen while the camera shakes.
+  std::vector<std::pair<const game::CannonballController*, bool>> cannons;
+  for (const engine::Node* item : level->levelItems) {
+    if (const auto* c = item ? item->GetComponent<game::CannonballController>() : nullptr) cannons.emplace_back(c, false);
+  }
   double wallSeconds = 0;
   for (;;) {
-    player.SendDue(elapsed - loadElapsed);
     const auto before = std::chrono::steady_clock::now();
-    rt.StepFrame(static_cast<float>(kFrameSeconds));
+    play.Step();
     wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     ++row.frames;
-    elapsed += kFrameSeconds;
     row.maxStretch = std::max(row.maxStretch, StretchNow());
-    row.seconds = rt.GetTime().TimeSinceStart() - loadGameTime;
+    row.seconds = play.SinceLoad();
     const game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
+    if (trace && row.frames % 15 == 0 && glass) {
+      // Where things are, four times a second: what a designer tunes a solution against.
+      *trace << "t " << Fixed(row.seconds, 2) << "  glass " << Fixed(glass->GetNode().Position().x, 2) << ","
+             << Fixed(glass->GetNode().Position().y, 2) << "  liquid " << Fixed(glass->liquidFillAmount, 2);
+      for (const game::DragMoverObject* h : glass->dragMoverObjects) {
+        if (!h) continue;
+        const engine::Vec3 p = h->GetNode().Position();
+        *trace << "  " << h->GetNode().Parent()->Name() << " " << Fixed(p.x, 2) << "," << Fixed(p.y, 2)
+               << (h->isActive ? "" : " (off)");
+      }
+      *trace << "  stretch " << Fixed(StretchNow(), 2) << '\n';
+    }
+    for (auto& [cannon, fired] : cannons) {
+      const engine::RigidBody* shot =
+          cannon->breakerController ? cannon->breakerController->myRgbd : nullptr;
+      if (trace && !fired && shot && !shot->IsKinematic()) {
+        *trace << "t " << Fixed(row.seconds, 2) << "  " << cannon->GetNode().Name() << " fires\n";
+      }
+      fired = shot && !shot->IsKinematic();
+    }
     if (glass) row.liquid = glass->liquidFillAmount;
-    const game::FinishController* finish = game::FinishController::Instance;
-    // The finish zone switches itself off in the frame its hold timer completes: the win.
-    if (finish && !finish->isActive) {
+    if (play.Won()) {
       row.won = true;
       break;
     }
-    const game::UIManager* ui = game::UIManager::Instance;
-    if ((glass && glass->isBroken) || (ui && IsOpen(ui->failPanel))) {
+    if (play.Lost()) {
       row.reason = glass && glass->isBroken ? "the glass broke" : "the level failed";
       break;
     }
@@ -248,11 +323,10 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir) {
     }
   }
   row.frameMs = row.frames ? wallSeconds * 1000.0 / static_cast<double>(row.frames) : 0;
-  rt.Quit();
   return row;
 }
 
-std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
+int32_t CountLevels(const std::filesystem::path& dataDir) {
   int32_t count = 0;
   {
     // The level manager's children are the levels.
@@ -264,7 +338,13 @@ std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
       count = static_cast<int32_t>(manager->GetNode().ChildCount());
     }
   }
+  return count;
+}
+
+std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
   std::vector<LevelRow> rows;
+  const int32_t count = CountLevels(dataDir);
+  rows.reserve(static_cast<size_t>(std::max(count, int32_t{0})));
   for (int32_t i = 0; i < count; ++i) rows.push_back(MeasureLevel(i, dataDir));
   return rows;
 }
@@ -272,10 +352,31 @@ std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
 int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::filesystem::path contentDir;
   bool json = false;
+  bool trace = false;
+  std::optional<int32_t> only;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--json") {
       json = true;
+    } else if (arg == "--trace") {
+      trace = true;
+    } else if (arg == "--level") {
+      int32_t n = -1;
+      if (i + 1 < args.size()) {
+        try {
+          size_t used = 0;
+          n = std::stoi(args[i + 1], &used);
+          if (used != args[i + 1].size()) n = -1;
+        } catch (const std::exception&) {
+          n = -1;
+        }
+      }
+      if (n < 0) {
+        err << "ropebowl levels: --level needs a level index of 0 or more\n" << kUsage << '\n';
+        return 2;
+      }
+      only = n;
+      ++i;
     } else if (arg == "--content") {
       if (i + 1 >= args.size()) {
         err << "ropebowl levels: --content needs a folder\n" << kUsage << '\n';
@@ -305,7 +406,14 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
   std::vector<LevelRow> rows;
   int code = 0;
   try {
-    rows = MeasureLevels(dataDir);
+    if (only) {
+      const int32_t count = CountLevels(dataDir);
+      if (*only >= count) throw std::out_of_range("--level " + std::to_string(*only) + ": the game scene has " +
+                                                  std::to_string(count) + " level(s)");
+      rows.push_back(MeasureLevel(*only, dataDir, trace ? &err : nullptr));
+    } else {
+      rows = MeasureLevels(dataDir);
+    }
   } catch (const std::exception& e) {
     err << "ropebowl levels: " << e.what() << '\n';
     code = 1;

@@ -41,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("ropebowl-bench-" + name + "-" + std::to_string(getpid()));
+  fs::path dir = fs::temp_directory_path() / ("ropebowl-bench-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -69,6 +69,7 @@ ChildRun RunBinary(const std::vector<std::string>& args) {
   std::vector<std::string> all{ROPEBOWL_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t files;

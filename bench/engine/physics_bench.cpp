@@ -113,12 +113,13 @@ struct BareWorld {
     return shapes.back().get();
   }
 
-  explicit BareWorld(bool withRopes) {
+  explicit BareWorld(bool withRopes, bool withRig = true) {
     world.setGravity({0, -9.81f, 0});
     btSoftBodyWorldInfo& info = world.getWorldInfo();
     info.m_gravity = {0, -9.81f, 0};
     info.air_density = 0;
     info.m_sparsesdf.Initialize();
+    if (!withRig) return;
     btRigidBody* glass = Body(Shape(std::make_unique<btSphereShape>(0.6f)), 1, kGlass, false);
     glass->setLinearFactor({1, 1, 0});
     glass->setAngularFactor({0, 0, 0});
@@ -177,5 +178,62 @@ void BM_BareBulletStep(benchmark::State& state) {
   for (auto _ : state) bare.Step();
 }
 BENCHMARK(BM_BareBulletStep)->ArgName("ropes")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Spheres of radius 0.25 on a grid 1 unit apart (none touching), at rest, no gravity.
+Vec3 GridSphere(int i) {
+  const int column = i % 20, row = (i / 20) % 20, layer = i / 400;
+  return {static_cast<float>(column), static_cast<float>(row), static_cast<float>(layer)};
+}
+
+engine::PhysicsWorld& BuildSpheres(engine::Scene& s, int count) {
+  auto& world = s.System<engine::PhysicsWorld>();
+  world.SetGravity({0, 0, 0});
+  for (int i = 0; i < count; ++i) {
+    auto& n = s.CreateNode("ball");
+    n.SetPosition(GridSphere(i));
+    n.AddComponent<engine::RigidBody>();
+    n.AddComponent<engine::SphereCollider>(
+        engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
+  }
+  s.Build();
+  return world;
+}
+
+void BM_LayerBodies(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  engine::Runtime rt;
+  auto& world = BuildSpheres(rt.GetScene(), count);
+  for (int i = 0; i < 5; ++i) world.PhysicsStep(0.02f);  // built and settled
+  for (auto _ : state) world.PhysicsStep(0.02f);
+  state.counters["bodies"] = count;
+}
+BENCHMARK(BM_LayerBodies)->ArgName("bodies")->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_BareBodies(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  BareWorld bare(false, false);
+  bare.world.setGravity({0, 0, 0});
+  bare.world.getWorldInfo().m_gravity = {0, 0, 0};
+  for (int i = 0; i < count; ++i) bare.Body(bare.Shape(std::make_unique<btSphereShape>(0.25f)), 1, GridSphere(i), false);
+  for (int i = 0; i < 5; ++i) bare.Step();
+  for (auto _ : state) bare.Step();
+  state.counters["bodies"] = count;
+}
+BENCHMARK(BM_BareBodies)->ArgName("bodies")->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A scene of spheres built and its first step taken (the world is built in that step).
+void BM_LayerBodiesFirstStep(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto rt = std::make_unique<engine::Runtime>();
+    state.ResumeTiming();
+    BuildSpheres(rt->GetScene(), count).PhysicsStep(0.02f);
+    state.PauseTiming();
+    rt.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LayerBodiesFirstStep)->ArgName("bodies")->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -39,7 +39,7 @@ struct SdlAudioBackend::Mixer {
       const size_t count = clip.FrameCount();
       const int ch = clip.Channels();
       const std::vector<float>& s = clip.Samples();
-      const double step = std::max(0.0f, v.settings.pitch) * clip.SampleRate() / static_cast<double>(rate);
+      const double step = std::max(0.0f, v.settings.pitch) * static_cast<double>(clip.SampleRate()) / static_cast<double>(rate);
       const float gain = v.settings.mute ? 0.0f : v.settings.volume;
       for (size_t f = 0; f < frames && count > 0; ++f) {
         if (v.position >= static_cast<double>(count)) {

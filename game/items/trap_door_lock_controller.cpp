@@ -27,6 +27,10 @@ void TrapDoorLockController::OnContactBegin(engine::Collider& other) {
   if (other.CompareTag("DragPoint")) currentLockState = !currentLockState;
 }
 
+// A switch may also be a trigger volume, which a handle flips by entering it rather than by
+// bumping into it: it then does not stop the handle that slides along a wall past it.
+void TrapDoorLockController::OnTriggerBegin(engine::Collider& other) { OnContactBegin(other); }
+
 void TrapDoorLockController::OnFrame() {
   if (!isActive) return;
   if (greenRef) greenRef->SetActive(currentLockState);

@@ -46,7 +46,9 @@ class TrapDoorLockController : public engine::Component, public ILevelItem {
   void OnLevelRESET() override;
 
   void OnFrame() override;
+  /// A handle that bumps into the switch, or enters it when the switch is a trigger, flips it.
   void OnContactBegin(engine::Collider& other) override;
+  void OnTriggerBegin(engine::Collider& other) override;
 };
 
 }  // namespace game

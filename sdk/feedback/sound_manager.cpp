@@ -7,7 +7,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene.h"
-#include "engine/scene_data/field_codec.h"
+#include "engine/scene_data/member_codec.h"
 #include "engine/scene_data/registry.h"
 #include "sdk/data/data_model.h"
 #include "sdk/feedback/timer.h"
@@ -220,17 +220,6 @@ struct EnumNames<sdk::WhichSound> {
 /// item; missing ones keep their defaults.
 template <>
 struct FieldCodec<sdk::SoundItem> {
-  template <class T>
-  static void Member(const nlohmann::json& j, const char* key, T& out, LoadContext& ctx) {
-    if (!j.contains(key)) return;
-    try {
-      FieldCodec<T>::Read(j[key], out, ctx);
-    } catch (const SceneDataError& e) {
-      // Point at the member: the member reader reports the item's own pointer.
-      const std::string below = e.Pointer().size() > ctx.Pointer().size() ? e.Pointer().substr(ctx.Pointer().size()) : "";
-      throw SceneDataError(e.File(), ctx.Pointer() + "/" + key + below, e.Expected());
-    }
-  }
   static void Read(const nlohmann::json& j, sdk::SoundItem& out, LoadContext& ctx) {
     if (!j.is_object()) ctx.Fail("a sound item object such as {\"soundName\": \"Button\", \"sound\": \"pop\"}");
     static constexpr std::array<std::string_view, 14> kMembers{
@@ -241,8 +230,8 @@ struct FieldCodec<sdk::SoundItem> {
       for (std::string_view m : kMembers) known = known || key == m;
       if (!known) ctx.Fail("a sound item member (name, soundName, sound, volume, isLoop, isPitch, ...)", "/" + key);
     }
-    Member(j, "name", out.name, ctx);
-    Member(j, "soundName", out.soundName, ctx);
+    ReadMember(j, "name", out.name, ctx);
+    ReadMember(j, "soundName", out.soundName, ctx);
     if (j.contains("sound")) {
       const nlohmann::json& s = j["sound"];
       if (!s.is_null() && !s.is_string()) ctx.Fail("the name of a sound in sounds/", "/sound");
@@ -254,18 +243,18 @@ struct FieldCodec<sdk::SoundItem> {
         }
       }
     }
-    Member(j, "timeForResetSequential", out.timeForResetSequential, ctx);
-    Member(j, "timeCheckBtwSequentials", out.timeCheckBtwSequentials, ctx);
-    Member(j, "isLoop", out.isLoop, ctx);
-    Member(j, "isPitch", out.isPitch, ctx);
-    Member(j, "decreasePitch", out.decreasePitch, ctx);
-    Member(j, "increasePitch", out.increasePitch, ctx);
-    Member(j, "volume", out.volume, ctx);
+    ReadMember(j, "timeForResetSequential", out.timeForResetSequential, ctx);
+    ReadMember(j, "timeCheckBtwSequentials", out.timeCheckBtwSequentials, ctx);
+    ReadMember(j, "isLoop", out.isLoop, ctx);
+    ReadMember(j, "isPitch", out.isPitch, ctx);
+    ReadMember(j, "decreasePitch", out.decreasePitch, ctx);
+    ReadMember(j, "increasePitch", out.increasePitch, ctx);
+    ReadMember(j, "volume", out.volume, ctx);
     if (out.volume < 0 || out.volume > 1) ctx.Fail("a volume from 0 to 1", "/volume");
-    Member(j, "pitchCount", out.pitchCount, ctx);
-    Member(j, "pitchArtis", out.pitchArtis, ctx);
-    Member(j, "pitch", out.pitch, ctx);
-    Member(j, "pitchMin", out.pitchMin, ctx);
+    ReadMember(j, "pitchCount", out.pitchCount, ctx);
+    ReadMember(j, "pitchArtis", out.pitchArtis, ctx);
+    ReadMember(j, "pitch", out.pitch, ctx);
+    ReadMember(j, "pitchMin", out.pitchMin, ctx);
   }
 };
 

@@ -9,7 +9,7 @@
 namespace engine {
 namespace fs = std::filesystem;
 
-ResourceError::ResourceError(std::string name, std::string reason)
+ResourceError::ResourceError(std::string name, const std::string& reason)
     : std::runtime_error("resource \"" + name + "\": " + reason), name_(std::move(name)) {}
 
 namespace {

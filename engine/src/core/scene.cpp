@@ -89,6 +89,7 @@ void Scene::AdoptRoot(std::unique_ptr<Node> node) { roots_.push_back(std::move(n
 
 void Scene::TransferRoot(Node& root, Scene& other) {
   std::unique_ptr<Node> owned = DetachRoot(root);
+  std::vector<Component*> moved;
   std::vector<Node*> stack{&root};
   while (!stack.empty()) {
     Node* n = stack.back();
@@ -99,10 +100,13 @@ void Scene::TransferRoot(Node& root, Scene& other) {
       std::erase(toStart_, c.get());
       other.components_.push_back(c.get());
       if (!c->started_ && c->enableCalled_) other.toStart_.push_back(c.get());
+      if (c->created_) moved.push_back(c.get());
     }
     for (auto& child : n->children_) stack.push_back(child.get());
   }
   other.AdoptRoot(std::move(owned));
+  // Once the whole subtree is in `other`, so that a body finds its colliders there.
+  for (Component* c : moved) c->OnSceneChanged(*this);
 }
 
 // ---- Lifecycle calls -------------------------------------------------------------------------
@@ -271,10 +275,20 @@ void Scene::Destroy(Component& c) {
   componentsToDestroy_.push_back(&c);
 }
 
-void Scene::ForgetComponent(Component& c) {
-  Routines().StopAll(&c);
-  std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
-  std::erase(toStart_, &c);
+void Scene::DestroyComponents(const std::vector<Component*>& list, bool forget) {
+  for (Component* c : list) {
+    c->destroyPending_ = true;
+    if (c->created_) CallDisable(*c);
+    Routines().StopAll(c);
+  }
+  for (Component* c : list) {
+    if (c->created_) c->OnDestroy();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ComponentDestroyed(*c);
+    if (forget) {
+      std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+      std::erase(toStart_, c);
+    }
+  }
 }
 
 void Scene::FreeNode(Node& node) {
@@ -282,20 +296,11 @@ void Scene::FreeNode(Node& node) {
   for (size_t i = 0; i < subtree.size(); ++i) {
     for (auto& child : subtree[i]->children_) subtree.push_back(child.get());
   }
+  std::vector<Component*> components;
   for (Node* n : subtree) {
-    for (auto& c : n->components_) {
-      c->destroyPending_ = true;
-      if (c->created_) CallDisable(*c);
-      Routines().StopAll(c.get());
-    }
+    for (auto& c : n->components_) components.push_back(c.get());
   }
-  for (Node* n : subtree) {
-    for (auto& c : n->components_) {
-      if (c->created_) c->OnDestroy();
-      for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ComponentDestroyed(*c);
-      ForgetComponent(*c);
-    }
-  }
+  DestroyComponents(components, true);
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->NodeDestroyed(**it);
   }
@@ -319,10 +324,7 @@ void Scene::FlushDestroyed() {
       bool nodeGoes = false;
       for (const Node* n = &owner; n; n = n->parent_) nodeGoes = nodeGoes || n->destroyPending_;
       if (nodeGoes) continue;  // freed with its node below
-      if (c->created_) CallDisable(*c);
-      if (c->created_) c->OnDestroy();
-      for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ComponentDestroyed(*c);
-      ForgetComponent(*c);
+      DestroyComponents({c}, true);
       auto& list = owner.components_;
       list.erase(std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }));
     }
@@ -341,16 +343,11 @@ void Scene::FlushDestroyed() {
 void Scene::Unload() {
   if (unloaded_) return;
   unloaded_ = true;
-  std::vector<Component*> all = components_;
-  for (Component* c : all) {
-    if (c && c->created_) CallDisable(*c);
+  std::vector<Component*> all;
+  for (Component* c : components_) {
+    if (c) all.push_back(c);
   }
-  for (Component* c : all) {
-    if (!c) continue;
-    Routines().StopAll(c);
-    if (c->created_) c->OnDestroy();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ComponentDestroyed(*c);
-  }
+  DestroyComponents(all, false);
   components_.clear();
   toStart_.clear();
   roots_.clear();

@@ -20,6 +20,14 @@ void Collider::OnCreate() {
   Changed();
 }
 
+void Collider::OnSceneChanged(Scene& from) {
+  (void)from;
+  if (world_) world_->ComponentDestroyed(*this);
+  world_ = &GetScene().System<PhysicsWorld>();
+  serial_ = world_->Impl().nextSerial++;
+  Changed();
+}
+
 void Collider::OnEnable() { Changed(); }
 void Collider::OnDisable() { Changed(); }
 

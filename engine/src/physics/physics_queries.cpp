@@ -1,10 +1,9 @@
-// Registration, sync, queries and pointer calls of the physics world.
+// Queries of the physics world: sphere overlap, sphere sweep of all hits, ray.
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/component.h"
-#include "engine/core/input.h"
 #include "engine/core/node.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -14,51 +13,6 @@
 
 namespace engine {
 namespace physics_detail {
-
-ObjectRecord& WorldImpl::AddBody(RigidBody& body) {
-  auto rec = std::make_unique<ObjectRecord>();
-  rec->node = &body.GetNode();
-  rec->body = &body;
-  rec->shape = std::make_unique<btSphereShape>(0.05f);
-  btRigidBody::btRigidBodyConstructionInfo info(std::max(body.Mass(), 1e-6f), nullptr, rec->shape.get());
-  rec->object = std::make_unique<btRigidBody>(info);
-  rec->object->setUserIndex(kColliderObject);
-  rec->object->setUserPointer(rec.get());
-  rec->dynamic = !body.IsKinematic();
-  rec->depth = 0;
-  ObjectRecord& ref = *rec;
-  bodies.push_back(std::move(rec));
-  body.SetRecord(&ref);
-  return ref;
-}
-
-RopeRecord& WorldImpl::AddRope(Rope& rope) {
-  auto rec = std::make_unique<RopeRecord>();
-  rec->rope = &rope;
-  RopeRecord& ref = *rec;
-  ropes.push_back(std::move(rec));
-  rope.SetRecord(&ref);
-  return ref;
-}
-
-void WorldImpl::Sync(bool forStep) {
-  // A node whose scale changed needs its shapes again.
-  auto checkScale = [&](const ObjectRecord& rec) {
-    if (rec.inWorld && !(rec.node->LossyScale() == rec.lastScale)) {
-      if (std::find(dirtyNodes.begin(), dirtyNodes.end(), rec.node) == dirtyNodes.end()) dirtyNodes.push_back(rec.node);
-    }
-  };
-  for (const auto& b : bodies) checkScale(*b);
-  for (const auto& c : freeColliders) checkScale(*c);
-  // Rebuilding may find more to do (a body removed frees its colliders): loop until settled.
-  while (!dirtyNodes.empty()) {
-    std::vector<Node*> batch;
-    batch.swap(dirtyNodes);
-    for (Node* n : batch) RebuildNode(*n);
-  }
-  SyncPoses(forStep);
-  SyncRopes(forStep);
-}
 
 namespace {
 
@@ -155,6 +109,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, in
     return x.first != y.first ? x.first < y.first : x.second->Serial() < y.second->Serial();
   });
   std::vector<Collider*> out;
+  out.reserve(sorted.size());
   for (const auto& s : sorted) out.push_back(s.second);
   return out;
 }
@@ -216,11 +171,6 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
   hit.normal = FromBt(cb.m_hitNormalWorld).Normalized();
   hit.distance = cb.m_closestHitFraction * maxDistance;
   return hit;
-}
-
-void PhysicsWorld::AfterInput() {
-  // Pointer calls on colliders: see pointer_calls.cpp once the camera is in.
-  PointerCalls();
 }
 
 }  // namespace engine

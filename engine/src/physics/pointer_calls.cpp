@@ -6,6 +6,7 @@
 #include "engine/core/node.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "node_calls.h"
 #include "world_impl.h"
 
 namespace engine {
@@ -13,15 +14,12 @@ namespace engine {
 namespace {
 
 void CallPointer(Node& node, bool down) {
-  std::vector<Component*> list;
-  for (const auto& c : node.Components()) list.push_back(c.get());
-  for (Component* c : list) {
-    if (!c->IsCreated() || !c->IsActiveAndEnabled()) continue;
-    down ? c->OnPointerDown() : c->OnPointerUp();
-  }
+  physics_detail::CallNode(node, [down](Component& c) { down ? c.OnPointerDown() : c.OnPointerUp(); });
 }
 
 }  // namespace
+
+void PhysicsWorld::AfterInput() { PointerCalls(); }
 
 void PhysicsWorld::PointerCalls() {
   physics_detail::WorldImpl& w = *impl_;

@@ -25,8 +25,25 @@ void RigidBody::OnCreate() {
 void RigidBody::OnEnable() { Changed(); }
 void RigidBody::OnDisable() { Changed(); }
 
+void RigidBody::OnSceneChanged(Scene& from) {
+  (void)from;
+  // Leaves the old scene's world with its motion and joins the new one where its node is.
+  const Vec3 velocity = Velocity();
+  const Vec3 angularVelocity = AngularVelocity();
+  if (record_ && world_) world_->ComponentDestroyed(*this);
+  world_ = &GetScene().System<PhysicsWorld>();
+  world_->Impl().AddBody(*this);
+  record_->Rigid()->setLinearVelocity(ToBt(velocity));
+  record_->Rigid()->setAngularVelocity(ToBt(angularVelocity));
+  Changed();
+}
+
 void RigidBody::Changed() {
   if (world_) world_->MarkDirty(GetNode());
+}
+
+void RigidBody::SettingsChanged() {
+  if (world_ && record_) world_->Impl().ApplySettings(*record_);
 }
 
 void RigidBody::SetMass(float kilograms) {
@@ -48,27 +65,27 @@ void RigidBody::SetKinematic(bool kinematic) {
 
 void RigidBody::SetUseGravity(bool use) {
   def_.useGravity = use;
-  Changed();
+  SettingsChanged();
 }
 
 void RigidBody::SetFrozenPosition(AxisFlags axes) {
   def_.freezePosition = axes;
-  Changed();
+  SettingsChanged();
 }
 
 void RigidBody::SetFrozenRotation(AxisFlags axes) {
   def_.freezeRotation = axes;
-  Changed();
+  SettingsChanged();
 }
 
 void RigidBody::SetLinearDamping(float fractionPerSecond) {
   def_.linearDamping = fractionPerSecond;
-  Changed();
+  SettingsChanged();
 }
 
 void RigidBody::SetAngularDamping(float fractionPerSecond) {
   def_.angularDamping = fractionPerSecond;
-  Changed();
+  SettingsChanged();
 }
 
 void RigidBody::SetMaxAngularVelocity(float radiansPerSecond) { def_.maxAngularVelocity = radiansPerSecond; }

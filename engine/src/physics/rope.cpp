@@ -18,6 +18,15 @@ void Rope::OnCreate() {
   world_->Impl().AddRope(*this);
 }
 
+void Rope::OnSceneChanged(Scene& from) {
+  (void)from;
+  // The chain is laid again between its ends in the new scene's world, with the length it had.
+  if (record_ && record_->soft) def_.restLength = RestLength();
+  if (record_ && world_) world_->ComponentDestroyed(*this);
+  world_ = &GetScene().System<PhysicsWorld>();
+  world_->Impl().AddRope(*this);
+}
+
 void Rope::OnEnable() {}
 void Rope::OnDisable() {}
 

@@ -8,6 +8,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/math/quat.h"
@@ -30,6 +32,12 @@ inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()};
 
 /// Stored in `btCollisionObject::getUserIndex()`.
 enum ObjectKind : int { kColliderObject = 1, kRopeObject = 2 };
+
+struct ObjectRecord;
+/// The record of a body or collider object; null for ropes and query probes.
+inline ObjectRecord* RecordOf(const btCollisionObject* o) {
+  return o && o->getUserIndex() == kColliderObject ? static_cast<ObjectRecord*>(o->getUserPointer()) : nullptr;
+}
 
 /// One Bullet collision object: a rigid body, or a collider on a node without one.
 struct ObjectRecord {
@@ -100,26 +108,37 @@ struct WorldImpl {
   Vec3 gravity{0, -9.81f, 0};
   int substeps = 4;
   long long steps = 0;
+  long long rebuilds = 0;  // bodies and colliders (re)built into the world
   uint64_t nextSerial = 1;
 
   // In creation order, so that the world is built the same way every run.
   std::vector<std::unique_ptr<ObjectRecord>> bodies;
   std::vector<std::unique_ptr<ObjectRecord>> freeColliders;
   std::vector<std::unique_ptr<RopeRecord>> ropes;
+  std::unordered_map<const Node*, ObjectRecord*> bodyOf;  // the body record of each node that has one
   std::vector<ObjectRecord*> writeOrder;  // dynamic bodies, parents before children
-  std::vector<Node*> dirtyNodes;
+  std::vector<Node*> dirtyNodes;          // to rebuild before the next step or query, in order marked
+  std::unordered_set<const Node*> dirtySet;
   bool ropesDirty = false;
   bool orderDirty = true;
   std::vector<TouchPair> touching;
   Node* pointerNode = nullptr;
 
-  // Registration.
+  // Registration (body_build.cpp, rope_build.cpp).
   ObjectRecord& AddBody(RigidBody& body);
   RopeRecord& AddRope(Rope& rope);
+  void MarkDirty(Node& node);
+  // A component destroyed, or gone with its node into another scene.
+  void ForgetCollider(Collider& collider);
+  void ForgetBody(RigidBody& body);
+  void ForgetRope(Rope& rope);
+  void ForgetRopeBody(ObjectRecord& rec);  // pins and ignore lists that name the body
 
-  // Sync.
+  // Sync (pose_sync.cpp; rebuilds in body_build.cpp, ropes in rope_build.cpp).
   void Sync(bool forStep);
   void RebuildNode(Node& node);
+  /// Freezes, damping and gravity, which change in place (no rebuild).
+  void ApplySettings(ObjectRecord& rec);
   void BuildShape(ObjectRecord& rec, Collider* collider);
   void RemoveFromWorld(ObjectRecord& rec);
   void AddToWorld(ObjectRecord& rec);
@@ -132,7 +151,7 @@ struct WorldImpl {
   void ApplyRestLengths(RopeRecord& r);
   ObjectRecord* BodyRecordFor(Node* node) const;
 
-  // Step.
+  // Step (substeps.cpp, pose_sync.cpp, contact_events.cpp).
   void Substep(int index, float seconds);
   void WriteBack();
   std::vector<TouchPair> CollectTouching();

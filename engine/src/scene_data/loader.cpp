@@ -239,6 +239,10 @@ class Loader final : public LoadContext {
         FailAt(src, "a node nested at most " + std::to_string(kMaxNodeDepth) +
                         " deep (counting the nodes of the templates it is in)");
       }
+      if (++loader_.nodeCount_ > kMaxSceneNodes) {
+        FailAt(src, "at most " + std::to_string(kMaxSceneNodes) +
+                        " nodes in a scene, templates expanded (this node is one more)");
+      }
     }
     ~NestedNode() {
       if (counted_) --loader_.nodeDepth_;
@@ -270,7 +274,7 @@ class Loader final : public LoadContext {
   }
 
   void Defer(std::function<void()> resolve) {
-    deferred_.push_back(
+    deferred_.emplace_back(
         [this, src = Source{file_, pointer_}, scope = scope_, owner = owner_, resolve = std::move(resolve)] {
           At(src, scope, owner);
           resolve();
@@ -687,6 +691,7 @@ class Loader final : public LoadContext {
 
   Scene& scene_;
   size_t nodeDepth_ = 0;
+  size_t nodeCount_ = 0;
   const std::string* file_ = nullptr;
   std::string pointer_;
   Scope* scope_ = nullptr;

@@ -159,7 +159,7 @@ struct ShakeTween final : Tween {
       if (shake.mode == ShakeRandomness::Harmonic && i % 2 == 1) strength *= 0.6f;
       points.push_back(Vec3::Scale(dir, shake.strength) * strength);
     }
-    points.push_back(Vec3{});
+    points.emplace_back();
   }
   void Set(Vec3 p) {
     if (shake.snapping) p = {std::round(p.x), std::round(p.y), std::round(p.z)};

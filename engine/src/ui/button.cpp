@@ -12,6 +12,12 @@
 namespace engine {
 
 template <>
+struct EnumNames<SwingMotion> {
+  static constexpr std::array<std::pair<std::string_view, SwingMotion>, 2> kValues{
+      {{"Rotate", SwingMotion::Rotate}, {"Slide", SwingMotion::Slide}}};
+};
+
+template <>
 struct EnumNames<TextAlign> {
   static constexpr std::array<std::pair<std::string_view, TextAlign>, 3> kValues{
       {{"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}}};
@@ -68,6 +74,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
       .Field("blocksPointer", &Image::blocksPointer_);
 
   registry.Register<Swing>("Swing")
+      .Field("motion", &Swing::motion)
       .Field("amplitude", &Swing::amplitude)
       .Field("period", &Swing::period)
       .Field("zoneEdges", &Swing::zoneEdges)

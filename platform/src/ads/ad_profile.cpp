@@ -1,11 +1,11 @@
 #include "platform/ads/ad_profile.h"
 
 #include <limits>
-#include <mutex>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "common/stand_in.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -91,15 +91,8 @@ class Reader {
 
 constexpr double kMax = std::numeric_limits<double>::max();
 
-struct ProcessProfile {
-  std::mutex mutex;
-  std::optional<AdProfile> profile;
-};
-
-ProcessProfile& Process() {
-  static ProcessProfile process;
-  return process;
-}
+// The profile set for the process (main thread only, like every stand-in).
+std::optional<AdProfile>& ProcessProfile() { return detail::ProcessWide<std::optional<AdProfile>>(); }
 
 }  // namespace
 
@@ -166,15 +159,11 @@ std::filesystem::path DefaultAdProfileFile() {
 void SetAdProfileFile(const std::filesystem::path& file) { SetAdProfile(LoadAdProfile(file)); }
 
 void SetAdProfile(const AdProfile& profile) {
-  std::lock_guard lock(Process().mutex);
-  Process().profile = profile;
+  ProcessProfile() = profile;
 }
 
 AdProfile CurrentAdProfile() {
-  {
-    std::lock_guard lock(Process().mutex);
-    if (Process().profile) return *Process().profile;
-  }
+  if (ProcessProfile()) return *ProcessProfile();
   const std::filesystem::path file = DefaultAdProfileFile();
   if (!std::filesystem::exists(file)) {
     engine::Log::Warning("Ad network: no profile at " + file.string() + "; using the built-in values");
@@ -184,8 +173,7 @@ AdProfile CurrentAdProfile() {
 }
 
 void ResetAdProfile() {
-  std::lock_guard lock(Process().mutex);
-  Process().profile.reset();
+  ProcessProfile().reset();
 }
 
 }  // namespace platform::ads

@@ -1,33 +1,23 @@
 #include "platform/ads/ad_viewer.h"
 
-#include <mutex>
-
+#include "common/stand_in.h"
 #include "platform/ads/ad_profile.h"
 #include "platform/ads/simulated_mediation_network.h"
 
 namespace platform::ads {
 namespace {
 
-struct InstalledViewer {
-  std::mutex mutex;
-  std::shared_ptr<IAdViewer> viewer;
-};
-
-InstalledViewer& Installed() {
-  static InstalledViewer installed;
-  return installed;
-}
+// The viewer installed for the process (main thread only, like every stand-in).
+std::shared_ptr<IAdViewer>& Installed() { return detail::ProcessWide<std::shared_ptr<IAdViewer>>(); }
 
 }  // namespace
 
 void SetAdViewer(std::shared_ptr<IAdViewer> viewer) {
-  std::lock_guard lock(Installed().mutex);
-  Installed().viewer = std::move(viewer);
+  Installed() = std::move(viewer);
 }
 
 std::shared_ptr<IAdViewer> GetAdViewer() {
-  std::lock_guard lock(Installed().mutex);
-  return Installed().viewer;
+  return Installed();
 }
 
 std::unique_ptr<IMediationNetwork> CreateMediationNetwork() {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
-#include "game_clock_timers.h"
+#include "common/main_thread.h"
 
 namespace platform::ads {
 namespace {
@@ -45,7 +45,7 @@ struct SimulatedMediationNetwork::Impl : std::enable_shared_from_this<Impl> {
   std::shared_ptr<IAdViewer> viewer;
   MediationNetworkEvents events;
   AdNetworkStats stats;
-  GameClockTimers timers;
+  detail::MainThreadTimers timers;
   std::mt19937 generator;
   std::string sdkKey;
   bool initStarted = false;

@@ -9,7 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/runtime.h"
-#include "main_thread_posting.h"
+#include "common/main_thread.h"
+#include "common/stand_in.h"
 #include "platform/analytics/analytics_outbox.h"
 #include "platform/analytics/analytics_services.h"
 
@@ -154,29 +155,10 @@ class Services {
   detail::FramePump pump_;
 };
 
-std::unique_ptr<Services>& Instance() {
-  static std::unique_ptr<Services> services;
-  return services;
-}
-
-// Counts the resets, so that a callback queued before one finds its services gone.
-uint64_t& Generation() {
-  static uint64_t generation = 0;
-  return generation;
-}
-
 /// Runs `fn` on the main thread with the services it was queued for, unless they were reset since.
-void PostToServices(std::function<void(Services&)> fn) {
-  detail::PostToMainThread([generation = Generation(), fn = std::move(fn)] {
-    if (generation == Generation() && Instance()) fn(*Instance());
-  });
-}
+void PostToServices(std::function<void(Services&)> fn) { detail::Shared<Services>().Post(std::move(fn)); }
 
-Services& Get() {
-  auto& s = Instance();
-  if (!s) s = std::make_unique<Services>();
-  return *s;
-}
+Services& Get() { return detail::Shared<Services>().Get(); }
 
 void LocalEventAnalytics::LogEvent(std::string_view name, const EventParams& params) {
   if (!initialized_) {
@@ -279,8 +261,7 @@ void SetLocalAnalyticsBehaviour(const LocalAnalyticsBehaviour& behaviour) { Get(
 void SimulateSocialOverlay(bool covered) { Get().social.Overlay(covered); }
 
 void ResetAnalyticsServices() {
-  ++Generation();
-  Instance().reset();
+  detail::Shared<Services>().Reset();
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/stand_in.h"
 #include "platform/haptics/haptics.h"
 
 namespace platform {
@@ -17,10 +18,7 @@ class RecordingHaptics final : public IHaptics {
   std::function<void(HapticPattern)> listener;
 };
 
-RecordingHaptics& Get() {
-  static RecordingHaptics instance;
-  return instance;
-}
+RecordingHaptics& Get() { return detail::ProcessWide<RecordingHaptics>(); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/stand_in.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -110,10 +111,6 @@ class LocalNotifications final : public ILocalNotifications {
   std::vector<LocalNotification> list_;
 };
 
-std::unique_ptr<LocalNotifications>& Instance() {
-  static std::unique_ptr<LocalNotifications> instance;
-  return instance;
-}
 
 }  // namespace
 
@@ -211,11 +208,8 @@ void WriteNotificationsFile(const std::filesystem::path& file, const std::vector
   }
 }
 
-ILocalNotifications& SharedLocalNotifications() {
-  if (!Instance()) Instance() = std::make_unique<LocalNotifications>();
-  return *Instance();
-}
+ILocalNotifications& SharedLocalNotifications() { return detail::Shared<LocalNotifications>().Get(); }
 
-void ResetLocalNotifications() { Instance().reset(); }
+void ResetLocalNotifications() { detail::Shared<LocalNotifications>().Reset(); }
 
 }  // namespace platform

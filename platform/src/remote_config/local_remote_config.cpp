@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "../analytics/main_thread_posting.h"
+#include "common/main_thread.h"
+#include "common/stand_in.h"
+
 #include "engine/core/clock.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
@@ -61,27 +63,11 @@ class LocalRemoteConfig final : public IRemoteConfig {
   std::map<std::string, std::string> defaults_;
 };
 
-std::unique_ptr<LocalRemoteConfig>& Instance() {
-  static std::unique_ptr<LocalRemoteConfig> instance;
-  return instance;
-}
-
-uint64_t& Generation() {
-  static uint64_t generation = 0;
-  return generation;
-}
-
-LocalRemoteConfig& Get() {
-  auto& i = Instance();
-  if (!i) i = std::make_unique<LocalRemoteConfig>();
-  return *i;
-}
+LocalRemoteConfig& Get() { return detail::Shared<LocalRemoteConfig>().Get(); }
 
 /// Runs `fn` after `seconds` with the service it was queued for, unless that was reset since.
 void AfterLatency(double seconds, std::function<void(LocalRemoteConfig&)> fn) {
-  detail::PostAfter(seconds, [generation = Generation(), fn = std::move(fn)] {
-    if (generation == Generation() && Instance()) fn(*Instance());
-  });
+  detail::Shared<LocalRemoteConfig>().After(seconds, std::move(fn));
 }
 
 std::optional<RemoteServer> LocalRemoteConfig::ReadServer() const {
@@ -294,8 +280,7 @@ std::filesystem::path RemoteServerFile() {
 IRemoteConfig& SharedRemoteConfig() { return Get(); }
 
 void ResetRemoteConfig() {
-  ++Generation();
-  Instance().reset();
+  detail::Shared<LocalRemoteConfig>().Reset();
   ServerFileSetting().clear();
 }
 

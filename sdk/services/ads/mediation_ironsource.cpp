@@ -2,7 +2,7 @@
 
 namespace sdk {
 
-MediationIronsource::MediationIronsource(const std::string&, const std::string&, LoadResultCallback,
-                                         LoadResultCallback) {}
+MediationIronsource::MediationIronsource(const std::string&, const std::string&, const LoadResultCallback&,
+                                         const LoadResultCallback&) {}
 
 }  // namespace sdk

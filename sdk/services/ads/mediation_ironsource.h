@@ -11,7 +11,8 @@ class MediationIronsource final : public IMediation {
  public:
   /// Keeps none of its arguments.
   MediationIronsource(const std::string& iOSKey, const std::string& androidKey,
-                      LoadResultCallback intersititialFailCallback, LoadResultCallback rewardedFailCallback);
+                      const LoadResultCallback& intersititialFailCallback,
+                      const LoadResultCallback& rewardedFailCallback);
 
   void LoadBanner() override {}
   void ShowBanner() override {}

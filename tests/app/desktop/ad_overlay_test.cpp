@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,10 +17,10 @@ using platform::ads::AdFormat;
 struct SessionLog final : platform::ads::AdViewerSession {
   std::vector<std::string> acts;
   bool open = true;
-  void Click() override { acts.push_back("click"); }
-  void EarnReward() override { acts.push_back("reward"); }
+  void Click() override { acts.emplace_back("click"); }
+  void EarnReward() override { acts.emplace_back("reward"); }
   void Close() override {
-    acts.push_back("close");
+    acts.emplace_back("close");
     open = false;
   }
   bool IsOpen() const override { return open; }
@@ -37,7 +38,7 @@ struct AdOverlayTest : ::testing::Test {
   }
   double Now() const { return runtime.GetTime().UnscaledTimeSinceStart(); }
   void Wait(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) runtime.StepFrame(0.1f);
+    for (int i = 0; i < static_cast<int>(std::lround(seconds * 10)); ++i) runtime.StepFrame(0.1f);
   }
 };
 

@@ -182,6 +182,23 @@ TEST_F(GameRunTest, BadScreenAndAutoplayOptionsAreRefusedNamingTheOption) {
   }
 }
 
+TEST_F(GameRunTest, AutoplayOfTheShippedGameWinsTheFirstFourLevelsOnAFreshDataFolder) {
+  const Result r = Run({"--autoplay", "--levels", "4"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const nlohmann::json s = r.Summary();
+  EXPECT_EQ(s["ended"], "autoplay");
+  for (int i = 0; i < 4; ++i) {
+    const std::string line = "level " + std::to_string(i + 1) + " (child " + std::to_string(i) + ", level-0" +
+                             std::to_string(i) + ".json): won in ";
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  }
+  engine::PrefStore store(root / "data" / engine::PrefStore::kFileName);
+  EXPECT_EQ(*store.Find("CurrentLevel"), engine::PrefValue(int32_t{4}));
+  EXPECT_EQ(*store.Find("GoldCount"), engine::PrefValue(int32_t{200}));
+  EXPECT_EQ(s["coin_text"], "200");
+  EXPECT_EQ(s["level_text"], "LEVEL 5");
+}
+
 TEST_F(GameRunTest, AutoplayWinsEachLevelClaimsItAndReportsOneLinePerLevel) {
   const std::string content = SmallContent(3);
   for (int i = 0; i < 3; ++i) Solution(i, kWin);

@@ -46,7 +46,7 @@ struct Recorder : engine::Component {
     const engine::DateTime t = engine::Clock::Now();
     Note("quit " + TwoDigits(t.Hour()) + ":" + TwoDigits(t.Minute()) + ":" + TwoDigits(t.Second()));
   }
-  void Pressed(std::string what) { Note("pressed " + what); }
+  void Pressed(const std::string& what) { Note("pressed " + what); }
   void Skipped() { Note("skipped"); }
   std::string Pos() const {
     const engine::Vec2 p = GetInput().PointerPosition();
@@ -241,7 +241,7 @@ TEST_F(RunnerTest, BadOptionsAndScriptsExitWithCodeTwoAndSayWhat) {
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
 
   // Deep, huge or odd input: a clear refusal, short, naming the file.
-  const std::string huge(10 * 1024 * 1024, '9');
+  const std::string huge(size_t{10} * 1024 * 1024, '9');
   const fs::path deep = Write("deep.json", R"({"events": [)" + std::string(50000, '[') + std::string(50000, ']') + "]}");
   fs::create_directories(root / "folder.json");
   struct Odd {

@@ -120,7 +120,7 @@ TEST(ShippedSounds, EveryClipReads) {
 class SilentBackend : public ::testing::Test {
  public:
   SilentBackend() {
-    std::string bytes(800 * 2, '\x10');  // 0.1 s at 8 kHz
+    std::string bytes(size_t{800} * 2, '\x10');  // 0.1 s at 8 kHz
     std::ofstream(file, std::ios::binary) << Wav(1, 1, 8000, 16, bytes);
     clip = AudioClip::ReadWav(file, "tone");
   }
@@ -165,7 +165,7 @@ class Sources : public AudioFiles {
   void SetUp() override {
     AudioFiles::SetUp();
     SetAudioBackend(nullptr);
-    Put("beep.wav", Wav(1, 1, 8000, 16, std::string(8000 * 2, '\x20')));  // 1 s
+    Put("beep.wav", Wav(1, 1, 8000, 16, std::string(size_t{8000} * 2, '\x20')));  // 1 s
   }
   void TearDown() override {
     SetAudioBackend(nullptr);

@@ -36,7 +36,7 @@ TEST(JsonFile, ParsesWhatFitsTheLimitsAsTheParserWould) {
 
 TEST(JsonFile, RefusesNestingPastTheLimitAtThePointerOfTheDeepValue) {
   // 50,000 levels: deep enough to exhaust the stack of anything that recursed through it.
-  const JsonLimits roomy{"test file", 1024 * 1024, 8};
+  const JsonLimits roomy{"test file", size_t{1024} * 1024, 8};
   const JsonFileError deep = ParseError(std::string(50000, '[') + std::string(50000, ']'), roomy);
   EXPECT_EQ(deep.File(), "in.json");
   EXPECT_EQ(deep.Pointer(), "/0/0/0/0/0/0/0/0");
@@ -69,7 +69,7 @@ TEST(JsonFile, SyntaxErrorsGiveLineAndColumnButNotTheTextReadThere) {
 }
 
 TEST(JsonFile, ExcerptsAreShortWhateverTheValue) {
-  const std::string huge(10 * 1024 * 1024, 'x');
+  const std::string huge(size_t{10} * 1024 * 1024, 'x');
   const std::string quoted = QuoteExcerpt(huge);
   EXPECT_LT(quoted.size(), 80u);
   EXPECT_NE(quoted.find("(10485760 bytes)"), std::string::npos) << quoted;

@@ -5,8 +5,6 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "util/motion/accumulating_delay.h"
-#include "util/motion/zuvo_utils.h"
 
 namespace engine {
 namespace {
@@ -39,6 +37,12 @@ class Routines : public ::testing::Test {
   Host* host = nullptr;
 };
 
+/// Waits `seconds` of scaled time, then runs `done`.
+Routine After(float seconds, std::function<void()> done) {
+  co_await WaitSeconds{seconds};
+  done();
+}
+
 Routine Steps(int& counter) {
   ++counter;
   co_await NextFrame{};
@@ -69,44 +73,22 @@ TEST_F(Routines, TimedWaitRunsOnceOnTheFirstFrameAtOrAfterItsEnd) {
     dt = c.dt;
     int calls = 0;
     bool ran = false;
-    host->StartRoutine(MoreUtils::ZuvoUtils::RunAfter(&node, c.wait, [&] { ran = true, ++calls; }));
+    host->StartRoutine(After(c.wait, [&] { ran = true, ++calls; }));
     EXPECT_EQ(FramesUntil(ran), c.frames) << "dt " << c.dt << " wait " << c.wait;
     for (int i = 0; i < 5; ++i) rt.StepFrame(dt);
     EXPECT_EQ(calls, 1);
   }
 }
 
-TEST_F(Routines, AccumulatingDelayCountsTheStartingFrameAndComparesStrictly) {
-  struct Case {
-    float dt, delay;
-    int frames;  // -1: inside the start call
-  };
-  const Case cases[] = {
-      {0.1f, -1.0f, -1}, {0.1f, 0.0f, 1}, {0.1f, 0.25f, 3},
-      {0.25f, 0.5f, 3},  // elapsed 0.25, 0.5 (equal waits), 0.75
-      {1.0f / 60, 1.5f, 91},
-  };
-  for (const Case& c : cases) {
-    dt = c.dt;
-    rt.StepFrame(dt);  // the starting frame's time is this dt
-    bool ran = false;
-    host->StartRoutine(util::AccumulatingDelay(rt.GetTime(), c.delay, [&] { ran = true; }));
-    EXPECT_EQ(FramesUntil(ran), c.frames) << "dt " << c.dt << " delay " << c.delay;
-  }
-}
-
-TEST_F(Routines, TimeScaleZeroPausesEveryWait) {
-  bool timed = false, accumulated = false;
-  host->StartRoutine(MoreUtils::ZuvoUtils::RunAfter(&node, 0.1f, [&] { timed = true; }));
-  host->StartRoutine(util::AccumulatingDelay(rt.GetTime(), 0.1f, [&] { accumulated = true; }));
+TEST_F(Routines, TimeScaleZeroPausesATimedWait) {
+  bool timed = false;
+  host->StartRoutine(After(0.1f, [&] { timed = true; }));
   rt.GetTime().SetTimeScale(0);
   for (int i = 0; i < 100; ++i) rt.StepFrame(dt);
   EXPECT_FALSE(timed);
-  EXPECT_FALSE(accumulated);
   rt.GetTime().SetTimeScale(1);
   for (int i = 0; i < 10; ++i) rt.StepFrame(dt);
   EXPECT_TRUE(timed);
-  EXPECT_TRUE(accumulated);
 }
 
 TEST_F(Routines, EndForGoodWhenStoppedOrTheNodeGoesOffOrIsDestroyed) {
@@ -130,7 +112,7 @@ TEST_F(Routines, EndForGoodWhenStoppedOrTheNodeGoesOffOrIsDestroyed) {
   };
   for (const Case& c : cases) {
     bool ran = false;
-    RoutineHandle h = host->StartRoutine(MoreUtils::ZuvoUtils::RunAfter(&node, 0.1f, [&] { ran = true; }));
+    RoutineHandle h = host->StartRoutine(After(0.1f, [&] { ran = true; }));
     rt.StepFrame(dt);
     c.end(*this, h);
     for (int i = 0; i < 30; ++i) rt.StepFrame(dt);
@@ -141,7 +123,7 @@ TEST_F(Routines, EndForGoodWhenStoppedOrTheNodeGoesOffOrIsDestroyed) {
 
 TEST_F(Routines, DestroyedComponentTakesItsRoutinesAndInactiveNodesRefuseToStart) {
   bool ran = false;
-  host->StartRoutine(MoreUtils::ZuvoUtils::RunAfter(&node, 0.05f, [&] { ran = true; }));
+  host->StartRoutine(After(0.05f, [&] { ran = true; }));
   scene.Destroy(*host);
   rt.StepFrame(dt);
   for (int i = 0; i < 10; ++i) rt.StepFrame(dt);

@@ -316,7 +316,10 @@ TEST(PhysicsStep, TheSameSceneStepsTheSameWayTwice) {
     def.end = &weight;
     rig.Node("rope", {0, 5, 0}).AddComponent<engine::Rope>(def);
     std::vector<engine::Node*> balls;
-    for (int i = 0; i < 6; ++i) balls.push_back(&rig.Ball("b", {0.3f * i, 1 + 0.6f * i, 0.1f * i}, 0.25f));
+    for (int i = 0; i < 6; ++i) {
+      const float f = static_cast<float>(i);
+      balls.push_back(&rig.Ball("b", {0.3f * f, 1 + 0.6f * f, 0.1f * f}, 0.25f));
+    }
     rig.scene.Build();
     rig.Steps(300);
     std::vector<Vec3> out{weight.Position()};
@@ -342,6 +345,41 @@ TEST(PhysicsEvents, SwitchingKinematicWhileInsideRaisesNoEvents) {
     rig.Steps(1);
   }
   EXPECT_EQ(log, std::vector<std::string>{"zone: trigger begin ball"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhysicsRebuilds, ABodyIsBuiltOnceAndAgainOnlyWhenItsShapeMassOrKindChanges) {
+  Rig rig;
+  std::vector<RigidBody*> bodies;
+  bodies.reserve(10);
+  for (int i = 0; i < 10; ++i) {
+    bodies.push_back(rig.Ball("ball", {static_cast<float>(i), 0, 0}, 0.25f, Floating()).GetComponent<RigidBody>());
+  }
+  rig.Box("wall", {0, -5, 0}, {1, 1, 1});
+  rig.scene.Build();
+  rig.Steps(10);
+  EXPECT_EQ(rig.World().RebuildCount(), 11);
+  // Settings that change in place: no rebuild, and they act.
+  bodies[0]->SetLinearDamping(0.5f);
+  bodies[1]->SetFrozenPosition({true, true, true});
+  bodies[2]->SetUseGravity(true);
+  bodies[3]->SetAngularDamping(0.2f);
+  rig.World().SetGravity({0, -9.81f, 0});
+  bodies[1]->SetVelocity({0, 5, 0});
+  rig.Steps(10);
+  EXPECT_EQ(rig.World().RebuildCount(), 11);
+  EXPECT_NEAR(bodies[1]->GetNode().Position().y, 0, 1e-6f);
+  EXPECT_LT(bodies[2]->GetNode().Position().y, -0.1f);
+  EXPECT_NEAR(bodies[3]->GetNode().Position().y, 0, 1e-6f);  // no gravity of its own
+  // Mass, kind and shape rebuild the one body they belong to.
+  bodies[4]->SetMass(3);
+  bodies[5]->SetKinematic(true);
+  bodies[6]->GetNode().GetComponent<engine::SphereCollider>()->SetRadius(0.3f);
+  rig.Steps(1);
+  EXPECT_EQ(rig.World().RebuildCount(), 14);
 }
 
 }  // namespace

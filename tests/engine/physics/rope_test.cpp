@@ -130,7 +130,7 @@ TEST(RopeConnection, StartingSwitchedOffLeavesItsEndFree) {
   h.rig.scene.Build();
   h.rig.Steps(25);
   // Falls free: 100 substeps of 0.005 s of semi-implicit integration.
-  EXPECT_NEAR(h.weight.Position().y, 3 - 9.81f * 0.005f * 0.005f * (100 * 101 / 2), 1e-3f);
+  EXPECT_NEAR(h.weight.Position().y, 3 - 9.81f * 0.005f * 0.005f * (100.0f * 101.0f / 2.0f), 1e-3f);
   EXPECT_TRUE(h.rope->IsPinned(RopeEnd::Start));
 }
 

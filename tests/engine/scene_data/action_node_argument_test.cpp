@@ -85,7 +85,7 @@ TEST(ActionNodeArgument, BadNodeArgumentsFailWhenTheFileIsRead) {
       LoadScene(rt.GetScene(), nlohmann::json::parse(doc), "bad.json");
       ADD_FAILURE() << c.args << " loaded";
     } catch (const SceneDataError& e) {
-      const std::string pointer = e.Pointer();
+      const std::string& pointer = e.Pointer();
       EXPECT_EQ(pointer.substr(pointer.size() - std::string(c.pointerEnd).size()), c.pointerEnd) << c.args;
       EXPECT_NE(e.Expected().find(c.expected), std::string::npos) << c.args << ": " << e.Expected();
     }

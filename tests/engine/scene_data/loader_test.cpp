@@ -351,7 +351,7 @@ TEST_F(LoaderTest, DeepAndHugeInputIsRefusedNamingTheFile) {
   struct Case {
     std::string name, text, pointer, expected;
   };
-  const std::string huge(10 * 1024 * 1024, 'x');
+  const std::string huge(size_t{10} * 1024 * 1024, 'x');
   const Case cases[] = {
       {"8,000-deep children", R"({"nodes": [)" + Chain(8000, R"({"name": "Leaf"})") + "]}", "",
        "at most 256 levels of nested arrays and objects in a scene file"},
@@ -422,6 +422,25 @@ TEST_F(LoaderTest, NodesNestedPastTheLimitAreRefusedAlsoAcrossTemplates) {
     EXPECT_NE(e.Expected().find("templates used inside one another at most 32 deep"), std::string::npos)
         << e.Expected();
   }
+}
+
+TEST_F(LoaderTest, TemplatesThatMultiplyPastTheNodeBoundAreRefused) {
+  // Each template holds ten of the next: six levels would make a million nodes.
+  for (int i = 0; i < 6; ++i) {
+    std::string children;
+    for (int k = 0; k < 10; ++k)
+      children += std::string(k ? ", " : "") + R"({"template": "m)" + std::to_string(i + 1) + "\"}";
+    Write("templates/m" + std::to_string(i) + ".json", R"({"name": "M", "children": [)" + children + "]}");
+  }
+  Write("templates/m6.json", R"({"name": "Leaf"})");
+  const auto file = Write("scenes/many.json", R"({"nodes": [{"template": "m0"}]})");
+  try {
+    LoadScene(scene, file);
+    ADD_FAILURE() << "loaded without an error";
+  } catch (const SceneDataError& e) {
+    EXPECT_NE(e.Expected().find("at most 100000 nodes in a scene"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(scene.IsBuilt());
 }
 
 TEST_F(LoaderTest, MissingFileAndBuiltSceneAreRefused) {

@@ -86,7 +86,7 @@ struct ContentFixture : ::testing::Test {
     std::filesystem::remove_all(root);
   }
   std::filesystem::path Write(const std::string& relative, const std::string& text) {
-    const auto p = root / relative;
+    auto p = root / relative;
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
     return p;

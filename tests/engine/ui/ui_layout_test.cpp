@@ -124,33 +124,56 @@ TEST_F(UiTest, AnOpenPanelThatBlocksThePointerCoversWhatLiesUnderIt) {
   EXPECT_EQ(Game().hits, 100);
 }
 
-TEST_F(UiTest, TheSwingEntersItsZonesInTurnAndCallsEachZonesOperations) {
-  LoadScene(scene, Write("scenes/swing.json", R"({"nodes": [
-    {"name": "Game", "id": "game", "components": [{"type": "Probe"}]},
-    {"name": "Arrow", "components": [{"type": "Swing", "fields": {"amplitude": 60, "period": 1.6,
-      "zoneEdges": [-36, -12, 12, 36],
-      "onZoneEnter": [[{"target": "#game", "operation": "Add", "args": [1]}],
-                      [{"target": "#game", "operation": "Add", "args": [10]}],
-                      [{"target": "#game", "operation": "Add", "args": [100]}],
-                      [{"target": "#game", "operation": "Add", "args": [1000]}],
-                      [{"target": "#game", "operation": "Add", "args": [10000]}]]}}]}
-  ]})"));
-  Swing& swing = *scene.Find("Arrow")->GetComponent<Swing>();
-  // Entering the starting zone counts as soon as it is shown.
-  EXPECT_EQ(swing.Zone(), 2);
-  EXPECT_EQ(Game().hits, 100);
-  std::vector<int> zones{swing.Zone()};
-  float largest = 0;
-  for (int i = 0; i < 96; ++i) {  // one full swing at 60 frames per second
-    rt.StepFrame(1.0f / 60);
-    if (swing.Zone() != zones.back()) zones.push_back(swing.Zone());
-    largest = std::max(largest, std::abs(swing.Angle()));
-    EXPECT_NEAR(scene.Find("Arrow")->LocalEulerAngles().z, swing.Angle() < 0 ? swing.Angle() + 360 : swing.Angle(),
-                1e-2f);
+TEST_F(UiTest, TheSwingEntersItsZonesInTurnAtASteadySpeedAndCallsEachZonesOperations) {
+  struct Case {
+    const char* motion;
+    float amplitude;
+    const char* edges;
+  };
+  // The same zones in degrees (turning) and in reference pixels (sliding).
+  for (const Case c : {Case{"Rotate", 60, "[-30, -12, 12, 30]"}, Case{"Slide", 480, "[-240, -96, 96, 240]"}}) {
+    SCOPED_TRACE(c.motion);
+    Runtime runtime;
+    Scene& s = runtime.GetScene();
+    LoadScene(s, Write("scenes/swing.json", std::string(R"({"nodes": [
+      {"name": "Game", "id": "game", "components": [{"type": "Probe"}]},
+      {"name": "Arrow", "components": [{"type": "UiRect", "fields": {"position": [10, 20]}},
+        {"type": "Swing", "fields": {"motion": ")") + c.motion + R"(", "amplitude": )" +
+                                          std::to_string(c.amplitude) + R"(, "period": 1.6, "zoneEdges": )" + c.edges + R"(,
+        "onZoneEnter": [[{"target": "#game", "operation": "Add", "args": [1]}],
+                        [{"target": "#game", "operation": "Add", "args": [10]}],
+                        [{"target": "#game", "operation": "Add", "args": [100]}],
+                        [{"target": "#game", "operation": "Add", "args": [1000]}],
+                        [{"target": "#game", "operation": "Add", "args": [10000]}]]}}]}
+    ]})"));
+    Swing& swing = *s.Find("Arrow")->GetComponent<Swing>();
+    Probe& game = *s.Find("Game")->GetComponent<Probe>();
+    // Entering the starting zone counts as soon as it is shown.
+    EXPECT_EQ(swing.Zone(), 2);
+    EXPECT_EQ(game.hits, 100);
+    std::vector<int> zones{swing.Zone()};
+    std::vector<int> framesInZone(5, 0);
+    float largest = 0;
+    for (int i = 0; i < 96; ++i) {  // one full swing at 60 frames per second
+      runtime.StepFrame(1.0f / 60);
+      if (swing.Zone() != zones.back()) zones.push_back(swing.Zone());
+      ++framesInZone[static_cast<size_t>(swing.Zone())];
+      largest = std::max(largest, std::abs(swing.Value()));
+      if (std::string(c.motion) == "Rotate") {
+        const float z = s.Find("Arrow")->LocalEulerAngles().z;
+        EXPECT_NEAR(z > 180 ? z - 360 : z, swing.Value(), 1e-2f);
+      } else {
+        EXPECT_EQ(s.Find("Arrow")->GetComponent<UiRect>()->position, (Vec2{10 + swing.Value(), 20}));
+      }
+    }
+    EXPECT_EQ(zones, (std::vector<int>{2, 3, 4, 3, 2, 1, 0, 1, 2}));
+    EXPECT_NEAR(largest, c.amplitude, c.amplitude * 0.01f);
+    EXPECT_EQ(game.hits, 100 + 1000 + 10000 + 1000 + 100 + 10 + 1 + 10 + 100);
+    // Steady speed: each zone is shown in proportion to the way through it (each outer zone a
+    // quarter of the swing, each of the two next 0.15, the middle one 0.2), to a frame per crossing.
+    const double expected[] = {24, 14.4, 19.2, 14.4, 24};
+    for (size_t z = 0; z < 5; ++z) EXPECT_NEAR(framesInZone[z], expected[z], 2.0) << z;
   }
-  EXPECT_EQ(zones, (std::vector<int>{2, 3, 4, 3, 2, 1, 0, 1, 2}));
-  EXPECT_NEAR(largest, 60, 0.5f);
-  EXPECT_EQ(Game().hits, 100 + 1000 + 10000 + 1000 + 100 + 10 + 1 + 10 + 100);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/runner/components.h"
 #include "engine/core/input.h"
 #include "engine/scene_data/loader.h"
+#include "engine/scene_data/registry.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -23,6 +23,8 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
 #include "game/flow/ui_manager.h"
+#include "game/register_game.h"
+#include "sdk/register_sdk.h"
 #include "sdk/services/analytics/analytics_test_support.h"
 
 namespace game {
@@ -42,7 +44,10 @@ class ResultScreensTest : public services_test::ServicesTest {
     platform::ads::SetAdProfile(profile);
     sdk::DataModel::CurrentLevel().Value(counter);
     Rt().SetScreenSize(engine::kReferenceScreen);
-    app::RegisterAllComponents();
+    engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+    engine::RegisterEngineComponents(registry);
+    sdk::RegisterSdkComponents(registry);
+    RegisterGameComponents(registry);
     engine::LoadScene(Scene(), engine::ScenePath("game"));
     Frames(1);
     ASSERT_NE(LevelManager::Instance, nullptr);

@@ -121,7 +121,7 @@ TEST(Cannon, ADeliveredBallGlidesInAndTheShotFollowsAfterTheTimer) {
     f.Frames(1);
     ++frames;
   }
-  const float seconds = 32.0f / 60 + frames / 60.0f;
+  const float seconds = 32.0f / 60 + static_cast<float>(frames) / 60.0f;
   EXPECT_NEAR(seconds, 0.5f + 0.55f, 2.5f / 60);
   // Effect, shake and launch in one call: the projectile is free the same frame.
   EXPECT_FALSE(f.shotBody->IsKinematic());

@@ -16,8 +16,13 @@ using game::TrapDoorLockController;
 // Counts the solid contacts that the hitting body makes, so that a test can tell that a hit
 // happened even when it changed nothing.
 struct ContactCounter : engine::Component {
+  explicit ContactCounter(bool countTriggers) : countTriggers_(countTriggers) {}
   int begun = 0;
-  void OnContactBegin(engine::Collider&) override { ++begun; }
+  void OnContactBegin(engine::Collider&) override { begun += countTriggers_ ? 0 : 1; }
+  void OnTriggerBegin(engine::Collider&) override { begun += countTriggers_ ? 1 : 0; }
+
+ private:
+  bool countTriggers_;
 };
 
 // A lock (a static box: the switch) with its lever, two leaves and the two indicators, and a body
@@ -35,8 +40,9 @@ struct LockScene {
   TrapDoorLockController* c = nullptr;
   ContactCounter* contacts = nullptr;
 
-  explicit LockScene(float moveSpeedItem = 5, const char* hitterTag = "DragPoint") {
-    lock.AddComponent<engine::BoxCollider>(engine::BoxColliderDef{.center = {}, .size = {1, 1, 1}, .isTrigger = false});
+  explicit LockScene(float moveSpeedItem = 5, const char* hitterTag = "DragPoint", bool triggerSwitch = false) {
+    lock.AddComponent<engine::BoxCollider>(
+        engine::BoxColliderDef{.center = {}, .size = {1, 1, 1}, .isTrigger = triggerSwitch});
     c = &lock.AddComponent<TrapDoorLockController>();
     c->handle = &lever;
     c->handleActiveRot = {0, 0, 45};
@@ -59,7 +65,7 @@ struct LockScene {
     d.useGravity = false;
     hitter.AddComponent<engine::RigidBody>(d);
     hitter.AddComponent<engine::SphereCollider>(engine::SphereColliderDef{.center = {}, .radius = 0.25f, .isTrigger = false});
-    contacts = &hitter.AddComponent<ContactCounter>();
+    contacts = &hitter.AddComponent<ContactCounter>(triggerSwitch);
     s.Build();
   }
 
@@ -108,6 +114,16 @@ TEST(TrapDoorLock, EachHandleHitTogglesAndThePartsEaseTowardsTheNewState) {
   EXPECT_NEAR(l.left.LocalPosition().x, -1, 1e-3f);
   EXPECT_NEAR(l.right.LocalPosition().x, 1, 1e-3f);
   EXPECT_LT(l.LeverAngleTo(l.c->handleUnactiveRot), 0.5f);
+}
+
+// A switch that is a trigger volume flips when a handle enters it, and the handle goes through.
+TEST(TrapDoorLock, ATriggerSwitchFlipsOnEachEntry) {
+  LockScene l(5, "DragPoint", true);
+  l.c->OnLevelINIT();
+  l.Hit();
+  EXPECT_TRUE(l.c->currentLockState);
+  l.Hit();
+  EXPECT_FALSE(l.c->currentLockState);
 }
 
 TEST(TrapDoorLock, AHitInMidMotionReversesIt) {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
@@ -45,7 +47,7 @@ struct FinishScene {
   }
   void Inside(bool in) { bowl->SetPosition({in ? 0.0f : 10.0f, 0, 0}); }
   void Seconds(float t) {
-    for (int i = 0; i < static_cast<int>(t * 60 + 0.5f); ++i, ++frames) rt.StepFrame(kFrame);
+    for (int i = 0; i < static_cast<int>(std::lround(t * 60)); ++i, ++frames) rt.StepFrame(kFrame);
   }
   float Arc() const { return zone->radialFillMat->GetFloat(zone->arcKeyID); }
 };

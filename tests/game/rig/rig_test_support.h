@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <cmath>
 #include <string>
 
 #include "engine/camera/camera.h"
@@ -79,7 +80,7 @@ struct RigScene {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) rt.StepFrame(kFrame);
   }
-  void Seconds(float t) { Frames(static_cast<int>(t * 60 + 0.5f)); }
+  void Seconds(float t) { Frames(static_cast<int>(std::lround(t * 60))); }
   /// Loads and plays until the handles are live.
   void LoadAndPlay() {
     Load();
@@ -95,7 +96,7 @@ struct RigScene {
     Frames(1);
     const int n = static_cast<int>(seconds * 60);
     for (int i = 1; i <= n; ++i) {
-      Move(from + (to - from) * (static_cast<float>(i) / n));
+      Move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(n)));
       Frames(1);
     }
   }

@@ -64,7 +64,7 @@ struct RopeRig {
     s.Build();
   }
   void Seconds(float t) {
-    for (int i = 0; i < static_cast<int>(t * 50 + 0.5f); ++i) rt.StepFrame(0.02f);
+    for (int i = 0; i < static_cast<int>(std::lround(t * 50)); ++i) rt.StepFrame(0.02f);
   }
 };
 
@@ -87,7 +87,7 @@ float Pull(RopeRig& rig, float distance, float* lagEnd = nullptr) {
   handle.GetComponent<engine::RigidBody>()->SetKinematic(false);
   float peak = 0;
   for (int i = 1; i <= 100; ++i) {
-    rig.followers[0]->SetPosition({-3 - distance * std::min(i, 50) / 50.0f, 4, 0});
+    rig.followers[0]->SetPosition({-3 - distance * static_cast<float>(std::min(i, 50)) / 50.0f, 4, 0});
     rig.rt.StepFrame(0.02f);
     for (auto* rope : rig.ropes) peak = std::max(peak, rope->CurrentLength() / rope->RestLength());
   }

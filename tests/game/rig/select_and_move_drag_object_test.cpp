@@ -60,7 +60,7 @@ struct DragRig {
     rt.GetInput().InjectPointerDown(Screen(from));
     Frames(1);
     for (int i = 1; i <= 10; ++i) {
-      rt.GetInput().InjectPointerMove(Screen(Vec3::LerpUnclamped(from, to, i / 10.0f)));
+      rt.GetInput().InjectPointerMove(Screen(Vec3::LerpUnclamped(from, to, static_cast<float>(i) / 10.0f)));
       Frames(1);
     }
     rt.GetInput().InjectPointerUp(Screen(to));

@@ -77,7 +77,7 @@ TEST(AdProfile, BadInputNamesTheFileAndTheKey) {
       {R"({"network": )" + deep + "}", "at most 32 levels"},
       {R"({"network": )" + std::string(50000, '[') + std::string(50000, ']') + "}",
        "expected an ad network profile of at most 64 KiB (this one has 100013 bytes)"},
-      {R"({"country": ")" + std::string(10 * 1024 * 1024, 'x') + "\"}", "of at most 64 KiB (this one has 10485775 bytes)"},
+      {R"({"country": ")" + std::string(size_t{10} * 1024 * 1024, 'x') + "\"}", "of at most 64 KiB (this one has 10485775 bytes)"},
       {R"({"network": 7, "country": ")" + large + "\"}", "key \"network\": expected a non-empty text, got 7"},
       {R"({"country": [")" + large + "\"]}", "got [\"xxx"},
       {R"({"fill": ")" + large + "\"}", "key \"fill\": expected a number from 0 to 1, got \"xxxx"},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 
@@ -83,7 +85,7 @@ class NetworkTest : public testing::Test {
  protected:
   /// Frames of 1/60 s until `seconds` have passed.
   void Run(double seconds) {
-    const int frames = static_cast<int>(seconds * 60 + 0.5);
+    const int frames = static_cast<int>(std::lround(seconds * 60));
     for (int i = 0; i < frames; ++i) rt_.StepFrame(1.0f / 60);
   }
   void Make(const AdProfile& profile, std::shared_ptr<IAdViewer> viewer = nullptr) {

@@ -75,7 +75,7 @@ TEST_F(TimerTest, DataFormsWaitAtLeastOneFrameAndPassTheirData) {
   std::string text;
   host->StartRoutine(Timer::RunAfter(0.0f, [&] { plain = true; }));
   host->StartRoutine(Timer::RunAfter(0.5f, [&](int v) { got = v; }, 7));
-  host->StartRoutine(Timer::RunAfter<std::string>(0.25f, [&](std::string s) { text = s; }, std::string("seven")));
+  host->StartRoutine(Timer::RunAfter<std::string>(0.25f, [&](const std::string& s) { text = s; }, std::string("seven")));
   EXPECT_FALSE(plain);
   Step();
   EXPECT_TRUE(plain);

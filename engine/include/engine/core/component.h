@@ -69,6 +69,10 @@ class Component {
  private:
   friend class Node;
   friend class Scene;
+  /// The component's node was kept across a scene change and now belongs to another scene: a
+  /// component that lives in a scene system (the physics world) leaves `from`'s and joins the new
+  /// scene's, keeping its state. Only for created components; the scene calls it.
+  virtual void OnSceneChanged(Scene& from) { (void)from; }
   Node* node_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Local calendar time as 100-nanosecond ticks since 0001-01-01 00:00:00, and spans of such ticks.
 
+#include <compare>
 #include <cstdint>
 
 namespace engine {
@@ -19,6 +20,7 @@ struct TimeSpan {
   constexpr double TotalHours() const { return TotalSeconds() / 3600.0; }
   constexpr double TotalDays() const { return TotalSeconds() / 86400.0; }
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the check misreads the defaulted comparison.
   friend constexpr auto operator<=>(TimeSpan, TimeSpan) = default;
   friend constexpr TimeSpan operator+(TimeSpan a, TimeSpan b) { return {a.ticks + b.ticks}; }
   friend constexpr TimeSpan operator-(TimeSpan a, TimeSpan b) { return {a.ticks - b.ticks}; }
@@ -49,6 +51,7 @@ struct DateTime {
   DateTime Date() const;
   double UnixSeconds() const;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the check misreads the defaulted comparison.
   friend constexpr auto operator<=>(DateTime, DateTime) = default;
   friend constexpr DateTime operator+(DateTime a, TimeSpan b) { return {a.ticks + b.ticks}; }
   friend constexpr DateTime operator-(DateTime a, TimeSpan b) { return {a.ticks - b.ticks}; }

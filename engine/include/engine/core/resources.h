@@ -15,7 +15,7 @@ namespace engine {
 /// A resource name that is refused, or a resource that is missing or unreadable.
 class ResourceError : public std::runtime_error {
  public:
-  ResourceError(std::string name, std::string reason);
+  ResourceError(std::string name, const std::string& reason);
   const std::string& Name() const { return name_; }
 
  private:

@@ -33,9 +33,11 @@ class SceneSystem {
   virtual void AfterRoutines(float seconds) { (void)seconds; }
   /// After the late calls, before the service queue.
   virtual void AfterLateFrame() {}
-  /// A node is about to be freed (end of frame, or scene end).
+  /// A node is about to be freed at the end of a frame. Not called at scene end: the systems end with
+  /// their scene, right after its nodes.
   virtual void NodeDestroyed(Node& node) { (void)node; }
-  /// A component is about to be freed.
+  /// A component is about to be freed (end of frame, or scene end), or it leaves this scene with its
+  /// kept node (a scene change): the system forgets it either way.
   virtual void ComponentDestroyed(Component& component) { (void)component; }
 };
 
@@ -98,11 +100,16 @@ class Scene {
   void OnEnabledChanged(Component& component);
   std::unique_ptr<Node> DetachRoot(Node& node);
   void AdoptRoot(std::unique_ptr<Node> node);
-  /// Moves a root node with its subtree and components into `other` (a scene change).
-  void TransferRoot(Node& root, Scene& other);
 
  private:
   friend class Runtime;
+  /// Moves a root node with its subtree and components into `other` (a scene change); each created
+  /// component is told, so that it leaves this scene's systems and joins `other`'s.
+  void TransferRoot(Node& root, Scene& other);
+  /// The one destroy sequence: every component gets its disable call (routines stopped), then its
+  /// destroy call, the systems are told, and the scene forgets it (unless `forget` is false: the
+  /// scene is ending and clears its lists at once).
+  void DestroyComponents(const std::vector<Component*>& list, bool forget);
   void CreateAndEnable(Node& node);  // calls for a subtree that just went active
   void DisableTree(Node& node);      // calls for a subtree that just went inactive
   void CallEnable(Component& c);
@@ -112,7 +119,6 @@ class Scene {
   void ForEachLive(F&& f);  // components that are started, enabled and on an active node
   void FlushDestroyed();
   void FreeNode(Node& node);
-  void ForgetComponent(Component& c);
 
   Runtime& runtime_;
   std::string name_;

@@ -22,8 +22,8 @@ struct Mat4 {
   static Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip);
   static Mat4 Orthographic(float left, float right, float bottom, float top, float nearClip, float farClip);
 
-  float& At(int row, int column) { return m[static_cast<size_t>(column * 4 + row)]; }
-  float At(int row, int column) const { return m[static_cast<size_t>(column * 4 + row)]; }
+  float& At(int row, int column) { return m[static_cast<size_t>(column) * 4 + static_cast<size_t>(row)]; }
+  float At(int row, int column) const { return m[static_cast<size_t>(column) * 4 + static_cast<size_t>(row)]; }
 
   Mat4 operator*(const Mat4& o) const;
   Vec4 operator*(Vec4 v) const;

@@ -55,6 +55,8 @@ class Collider : public Component {
   void Changed();
 
  private:
+  void OnSceneChanged(Scene& from) override;
+
   PhysicsWorld* world_ = nullptr;
   Vec3 center_;
   bool isTrigger_ = false;

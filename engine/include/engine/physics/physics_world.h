@@ -37,6 +37,9 @@ class PhysicsWorld : public SceneSystem {
   void SetSubsteps(int substeps);
   /// Steps run so far.
   long long StepCount() const;
+  /// Bodies and static colliders built into the world so far: once each, and again only when a
+  /// shape, mass, kind or on/off switch changed.
+  long long RebuildCount() const;
 
   /// Colliders overlapping a sphere (touching counts), nearest first.
   std::vector<Collider*> OverlapSphere(Vec3 center, float radius, int layerMask = kAllLayers,
@@ -60,11 +63,14 @@ class PhysicsWorld : public SceneSystem {
   void ComponentDestroyed(Component& component) override;
 
   // Used by the physics components.
-  physics_detail::WorldImpl& Impl() { return *impl_; }
   void MarkDirty(Node& node);
   void MarkRopesDirty();
 
  private:
+  friend class Collider;
+  friend class RigidBody;
+  friend class Rope;
+  physics_detail::WorldImpl& Impl() { return *impl_; }
   void PointerCalls();
 
   std::unique_ptr<physics_detail::WorldImpl> impl_;

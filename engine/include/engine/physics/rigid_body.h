@@ -12,6 +12,7 @@ namespace engine {
 class PhysicsWorld;
 namespace physics_detail {
 struct ObjectRecord;
+struct WorldImpl;
 }
 
 struct RigidBodyDef {
@@ -90,14 +91,16 @@ class RigidBody : public Component {
   void OnDisable() override;
 
   // Used by the physics world.
-  physics_detail::ObjectRecord* Record() const { return record_; }
-  void SetRecord(physics_detail::ObjectRecord* record) { record_ = record; }
   void ClearPending() { pendingForce_ = pendingTorque_ = Vec3{}; }
   bool HasInertiaOverride() const { return hasInertiaOverride_; }
   Vec3 InertiaOverride() const { return inertiaOverride_; }
 
  private:
-  void Changed();  // the world rebuilds the body before its next step or query
+  friend struct physics_detail::WorldImpl;
+  void SetRecord(physics_detail::ObjectRecord* record) { record_ = record; }
+  void OnSceneChanged(Scene& from) override;
+  void Changed();          // the world rebuilds the body before its next step or query
+  void SettingsChanged();  // freezes, damping, gravity: applied in place
 
   RigidBodyDef def_;
   PhysicsWorld* world_ = nullptr;

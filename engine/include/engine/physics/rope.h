@@ -18,6 +18,7 @@ class Node;
 class PhysicsWorld;
 namespace physics_detail {
 struct RopeRecord;
+struct WorldImpl;
 }
 
 enum class RopeEnd { Start, End };
@@ -92,11 +93,11 @@ class Rope : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
-  // Used by the physics world.
-  physics_detail::RopeRecord* Record() const { return record_; }
-  void SetRecord(physics_detail::RopeRecord* record) { record_ = record; }
 
  private:
+  friend struct physics_detail::WorldImpl;
+  void SetRecord(physics_detail::RopeRecord* record) { record_ = record; }
+  void OnSceneChanged(Scene& from) override;
   RopeDef def_;
   PhysicsWorld* world_ = nullptr;
   physics_detail::RopeRecord* record_ = nullptr;

@@ -25,6 +25,9 @@ inline constexpr JsonLimits kTemplateFileLimits{"template file", 4 * kMiB, 256};
 inline constexpr size_t kMaxNodeDepth = 100;
 /// Templates used inside one another.
 inline constexpr size_t kMaxTemplateNesting = 32;
+/// Nodes one load makes, templates expanded (ten uses of a template that uses another ten times,
+/// and so on, multiply fast).
+inline constexpr size_t kMaxSceneNodes = 100'000;
 
 /// `Paths::ContentDir() / "scenes" / (name + ".json")`.
 std::filesystem::path ScenePath(std::string_view name);

@@ -203,7 +203,7 @@ class ComponentRegistry {
 
   /// Registers T under `name`; registering a name again replaces it.
   template <class T>
-  ComponentTypeBuilder<T> Register(std::string name) {
+  ComponentTypeBuilder<T> Register(const std::string& name) {
     ComponentType& type = Add(name, typeid(T));
     type.create = [] { return std::make_unique<T>(); };
     return ComponentTypeBuilder<T>(type);

@@ -1,33 +1,39 @@
 #pragma once
-// A UI element that swings back and forth about its pivot (the multiplier arrow of the success
-// panel) and calls the bound operations of the zone it swings into. Zones are angle ranges split
-// at `zoneEdges`; zone i lies below edge i, the last zone above the last edge.
+// A UI element that swings back and forth at a steady speed (the multiplier pointer of the success
+// panel) and calls the bound operations of the zone it moves into. It either turns about its pivot
+// (degrees about the screen's normal) or slides sideways (reference pixels along x of its
+// `UiRect`). Zones are ranges of that value split at `zoneEdges`; zone i lies below edge i, the
+// last zone above the last edge.
 
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/math/vec.h"
 #include "engine/scene_data/action_list.h"
 
 namespace engine {
 
+enum class SwingMotion { Rotate, Slide };
+
 class Swing : public Component {
  public:
-  /// Largest angle either side of the rest pose, in degrees (about the screen's normal, +z).
+  SwingMotion motion = SwingMotion::Rotate;
+  /// Largest value either side of the rest pose: degrees (rotate) or reference pixels (slide).
   float amplitude = 60;
   /// Seconds of scaled time for one full swing there and back.
   float period = 1.6f;
-  /// Zone boundaries in degrees, ascending.
+  /// Zone boundaries in the units of `amplitude`, ascending.
   std::vector<float> zoneEdges;
-  /// Called when the swing enters a zone (and for the starting zone when it starts): one list per
-  /// zone, `zoneEdges.size() + 1` of them (missing ones do nothing).
+  /// Called when the swing enters a zone (and for the starting zone when it is shown): one list
+  /// per zone, `zoneEdges.size() + 1` of them (missing ones do nothing).
   std::vector<ActionList> onZoneEnter;
 
-  /// The current angle in degrees.
-  float Angle() const { return angle_; }
-  /// The zone the swing is in now, or -1 before its first frame.
+  /// The current angle or offset, in the units of `amplitude`.
+  float Value() const { return value_; }
+  /// The zone the swing is in now, or -1 before it was first shown.
   int Zone() const { return zone_; }
-  /// The zone of an angle.
-  int ZoneOf(float degrees) const;
+  /// The zone of a value.
+  int ZoneOf(float value) const;
 
   void OnEnable() override;
   void OnFrame() override;
@@ -35,8 +41,10 @@ class Swing : public Component {
  private:
   void Apply();
   float phase_ = 0;  // seconds into the current period
-  float angle_ = 0;
+  float value_ = 0;
   int zone_ = -1;
+  bool restKnown_ = false;
+  Vec2 restPosition_;  // the slide's centre: the `UiRect` position the scene gave
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // profile, and a look at the analytics events the ad code sent.
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -75,7 +76,7 @@ class AdsTest : public testing::Test {
 
   /// Frames of 1/60 s for `seconds` (the fixed clock moves with them).
   void Run(double seconds) {
-    const int frames = static_cast<int>(seconds * 60 + 0.5);
+    const int frames = static_cast<int>(std::lround(seconds * 60));
     for (int i = 0; i < frames; ++i) runtime_->StepFrame(1.0f / 60);
   }
   void Frame() { runtime_->StepFrame(1.0f / 60); }

@@ -35,6 +35,7 @@ class LocalNotiManagerTest : public data_test::DataTest {
   }
   static std::vector<int> Delays(const std::vector<platform::LocalNotification>& list) {
     std::vector<int> out;
+    out.reserve(list.size());
     for (const auto& n : list) out.push_back(static_cast<int>(n.delayHours));
     return out;
   }

@@ -1,4 +1,4 @@
-#include "game_clock_timers.h"
+#include "common/main_thread.h"
 
 #include <map>
 #include <utility>
@@ -6,7 +6,7 @@
 
 #include "engine/core/runtime.h"
 
-namespace platform::ads {
+namespace platform::detail {
 namespace {
 
 // Float sums of frame times land a hair short of round numbers; a step due within this many
@@ -20,7 +20,7 @@ double Now() {
 
 }  // namespace
 
-struct GameClockTimers::Core {
+struct MainThreadTimers::Core {
   std::multimap<double, std::function<void()>> steps;
   // Alive while a pump callback sits in (or runs from) a queue; a queue that is destroyed with the
   // callback still in it lets it expire, so that the next step posts a new pump.
@@ -52,16 +52,60 @@ struct GameClockTimers::Core {
   }
 };
 
-GameClockTimers::GameClockTimers() : core_(std::make_shared<Core>()) {}
-GameClockTimers::~GameClockTimers() = default;
+MainThreadTimers::MainThreadTimers() : core_(std::make_shared<Core>()) {}
+MainThreadTimers::~MainThreadTimers() = default;
 
-void GameClockTimers::After(double seconds, std::function<void()> step) {
+void MainThreadTimers::After(double seconds, std::function<void()> step) {
   core_->steps.emplace(Now() + (seconds > 0 ? seconds : 0.0), std::move(step));
   Core::EnsurePump(core_);
 }
 
-size_t GameClockTimers::Pending() const { return core_->steps.size(); }
+size_t MainThreadTimers::Pending() const { return core_->steps.size(); }
 
-void GameClockTimers::Clear() { core_->steps.clear(); }
+void MainThreadTimers::Clear() { core_->steps.clear(); }
 
-}  // namespace platform::ads
+bool PostToMainThread(std::function<void()> fn) {
+  engine::Runtime* runtime = engine::Runtime::Current();
+  if (!runtime) return false;
+  runtime->GetQueue().Post(std::move(fn));
+  return true;
+}
+
+struct FramePump::State {
+  std::function<bool()> step;
+  bool queued = false;
+  uint64_t ticket = 0;  // the ticket of the queued call
+};
+
+// Lives inside the queued call: when the call is run or thrown away with its runtime's queue, the
+// pump learns that it is no longer queued.
+struct FramePump::Ticket {
+  std::weak_ptr<State> state;
+  uint64_t id;
+  ~Ticket() {
+    if (auto s = state.lock(); s && s->ticket == id) s->queued = false;
+  }
+};
+
+FramePump::FramePump(std::function<bool()> step) : state_(std::make_shared<State>()) { state_->step = std::move(step); }
+
+FramePump::~FramePump() = default;
+
+void FramePump::Ensure() {
+  if (!state_->queued) PostNext(state_);
+}
+
+void FramePump::PostNext(const std::shared_ptr<State>& state) {
+  std::shared_ptr<Ticket> ticket(new Ticket{state, ++state->ticket});
+  if (!PostToMainThread([ticket] {
+        auto s = ticket->state.lock();
+        if (!s || s->ticket != ticket->id) return;
+        s->queued = false;
+        if (s->step()) PostNext(s);
+      })) {
+    return;
+  }
+  state->queued = true;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,60 @@
+// The substeps of one physics step: kinematic bodies and fixed rope ends moved along their way,
+// the step's forces applied again in each, the angular speed capped after each.
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/rope.h"
+#include "world_impl.h"
+
+namespace engine::physics_detail {
+
+void WorldImpl::Substep(int index, float seconds) {
+  const float t = static_cast<float>(index + 1) / static_cast<float>(substeps);
+  for (auto& recPtr : bodies) {
+    ObjectRecord& rec = *recPtr;
+    if (!rec.inWorld) continue;
+    btRigidBody* bt = rec.Rigid();
+    if (!rec.dynamic) {
+      btTransform tf;
+      tf.setOrigin(rec.moveFrom.getOrigin().lerp(rec.moveTo.getOrigin(), t));
+      tf.setRotation(rec.moveFrom.getRotation().slerp(rec.moveTo.getRotation(), t));
+      bt->setWorldTransform(tf);
+    } else {
+      rec.substepStart = bt->getWorldTransform().getOrigin();
+      rec.substepSeconds = seconds;
+      // Bullet clears forces after every call: the step's forces act in each substep.
+      bt->applyCentralForce(ToBt(rec.body->PendingForce()));
+      bt->applyTorque(ToBt(rec.body->PendingTorque()));
+    }
+  }
+  for (auto& rp : ropes) {
+    if (!rp->inWorld) continue;
+    for (int end = 0; end < 2; ++end) {
+      const RopeRecord::Pin& pin = rp->pins[end];
+      if (!pin.active || pin.body) continue;
+      btSoftBody::Node& n = rp->soft->m_nodes[rp->NodeIndex(end)];
+      n.m_x = pin.from.lerp(pin.to, t);
+      n.m_v = btVector3(0, 0, 0);
+    }
+  }
+  // Trigger manifolds keep stale points; start them afresh so that ends are seen in the step they happen.
+  for (int i = dispatcher.getNumManifolds() - 1; i >= 0; --i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()) dispatcher.clearManifold(m);
+  }
+  world.stepSimulation(seconds, 0, seconds);
+  for (auto& recPtr : bodies) {
+    ObjectRecord& rec = *recPtr;
+    if (!rec.inWorld || !rec.dynamic) continue;
+    btRigidBody* bt = rec.Rigid();
+    const float cap = rec.body->MaxAngularVelocity();
+    const btVector3 w = bt->getAngularVelocity();
+    const float len = w.length();
+    if (len > cap && len > 0) bt->setAngularVelocity(w * (cap / len));
+  }
+}
+
+}  // namespace engine::physics_detail

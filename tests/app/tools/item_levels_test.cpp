@@ -1,0 +1,176 @@
+// The items in the shipped levels of the game scene, played headless as the autoplay plays them:
+// the failures that each item kind must not have, seen in the level that uses it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/runner/input_script.h"
+#include "app/tools/levels_tool.h"
+#include "engine/core/input.h"
+#include "engine/core/node.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_emitter.h"
+#include "game/flow/level_controller.h"
+#include "game/flow/level_manager.h"
+#include "game/items/cannonball_controller.h"
+#include "game/items/crashable_item.h"
+#include "game/items/equipable_item.h"
+#include "game/items/trap_door_lock_controller.h"
+
+namespace {
+
+using engine::Vec3;
+
+std::filesystem::path DataDir() {
+  return std::filesystem::temp_directory_path() / ("ropebowl-item-levels-" + std::to_string(::getpid()));
+}
+
+// The child index of the level named `name` in the game scene.
+int32_t LevelIndex(const std::string& name) {
+  app::LevelPlay probe(0, DataDir());
+  const game::LevelManager* manager = game::LevelManager::Instance;
+  for (size_t i = 0; manager && i < manager->levelControllers.size(); ++i) {
+    if (manager->levelControllers[i]->GetNode().Name() == name) return static_cast<int32_t>(i);
+  }
+  ADD_FAILURE() << "the game scene has no level named " << name;
+  return 0;
+}
+
+// A finger's drag at a player's pace: down at `from`, along the points, a short hold, up.
+void Drag(app::InputScript& script, double at, std::initializer_list<Vec3> points, double speed = 2.5) {
+  auto event = [&](app::ScriptEvent::Kind kind, double t, Vec3 p) {
+    app::ScriptEvent e;
+    e.kind = kind;
+    e.at = t;
+    e.position = p;
+    e.world = true;
+    e.where = "test drag";
+    script.events.push_back(e);
+  };
+  const Vec3* prev = points.begin();
+  event(app::ScriptEvent::Kind::PointerDown, at, *prev);
+  double t = at + 0.05;
+  for (const Vec3* p = prev + 1; p != points.end(); prev = p++) {
+    const int steps = std::max(1, static_cast<int>(Vec3::Distance(*prev, *p) / speed * 30));
+    for (int i = 1; i <= steps; ++i) {
+      event(app::ScriptEvent::Kind::PointerMove, t + i / 30.0, *prev + (*p - *prev) * (static_cast<float>(i) / steps));
+    }
+    t += steps / 30.0;
+  }
+  app::ScriptEvent up;
+  up.kind = app::ScriptEvent::Kind::PointerUp;
+  up.at = t + 0.4;
+  up.where = "test drag";
+  script.events.push_back(up);
+}
+
+template <class T>
+T& ItemOf(app::LevelPlay& play, const char* name) {
+  engine::Node* node = play.Level()->GetNode().Find(name);
+  EXPECT_NE(node, nullptr) << name;
+  T* item = node ? node->GetComponent<T>() : nullptr;
+  EXPECT_NE(item, nullptr) << name;
+  return *item;
+}
+
+constexpr float kCeiling = 9.1f;  // where a finger holds a handle against the ceiling
+
+TEST(ItemLevels, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
+  app::LevelPlay play(LevelIndex("Siege"), DataDir());
+  auto& cannon = ItemOf<game::CannonballController>(play, "Cannon");
+  auto& first = ItemOf<game::EquipableItem>(play, "Cannon Ball");
+  auto& second = ItemOf<game::EquipableItem>(play, "Second Ball");
+  const engine::ParticleEmitter& muzzle = *cannon.GetNode().Find("Muzzle")->GetComponent<engine::ParticleEmitter>();
+  app::InputScript script;
+  // The top handle takes the first ball into the cannon's mouth, up to the right handle, and goes
+  // back; the right handle picks up the second ball on its right, carries it clear of the mouth
+  // and then into it as well.
+  Drag(script, 1.6, {{-2.4f, 8.75f, 0}, {-2.4f, kCeiling, 0}, {-0.7f, kCeiling, 0}});
+  Drag(script, 5.5, {{-1.3f, 8.75f, 0}, {-1.3f, kCeiling, 0}, {-2.4f, kCeiling, 0}});
+  Drag(script, 7.5, {{-0.8f, 8.75f, 0}, {-0.8f, kCeiling, 0}, {0.8f, kCeiling, 0}, {0.8f, kCeiling, 0},
+                     {-1.0f, kCeiling, 0}});
+  play.Play(script);
+  play.Seconds(5.4);
+  ASSERT_TRUE(cannon.isActivated);
+  EXPECT_FALSE(first.GetNode().IsActiveSelf());
+  EXPECT_EQ(muzzle.PlayCount(), 1);
+  play.Seconds(4.5);
+  ASSERT_FALSE(second.isFollowing);
+  EXPECT_FALSE(second.mCollider->IsEnabled());  // handed over, and refused
+  const Vec3 where = second.GetNode().Position();
+  EXPECT_LT(Vec3::Distance(where, cannon.GetNode().Position()), 1.2f);
+  play.Seconds(3);
+  EXPECT_TRUE(second.GetNode().IsActiveSelf());
+  EXPECT_LT(Vec3::Distance(second.GetNode().Position(), where), 1e-4f);
+  EXPECT_EQ(muzzle.PlayCount(), 1);
+}
+
+TEST(ItemLevels, ACrashedCrateIsWholeAgainAfterAReloadAndTheLevelPlaysAgain) {
+  const int32_t index = LevelIndex("Crate");
+  app::LevelPlay play(index, DataDir());
+  auto& crate = ItemOf<game::CrashableItem>(play, "Crate");
+  auto& ball = ItemOf<game::EquipableItem>(play, "Cannon Ball");
+  const Vec3 ballStart = ball.GetNode().LocalPosition();
+  play.Play(app::LoadInputScript(app::SolutionPath(index)));
+  for (int i = 0; i < 600 && crate.mCollider->IsEnabled(); ++i) play.Step();
+  ASSERT_FALSE(crate.mCollider->IsEnabled()) << "the solution never broke the crate";
+  EXPECT_FALSE(crate.mRenderer->IsEnabled());
+  EXPECT_TRUE(crate.activeOnCrashObj->IsActiveSelf());
+
+  // The development key R tears the level down and loads it again.
+  play.Runtime().GetInput().InjectKeyDown(engine::Key::R);
+  play.Play(app::LoadInputScript(app::SolutionPath(index)));
+  play.Step();
+  EXPECT_TRUE(crate.mCollider->IsEnabled());
+  EXPECT_TRUE(crate.mRenderer->IsEnabled());
+  EXPECT_FALSE(crate.activeOnCrashObj->IsActiveSelf());
+  EXPECT_TRUE(crate.unActiveOnCrashObj->IsActiveSelf());
+  EXPECT_FALSE(crate.isActivated);
+  EXPECT_TRUE(ball.GetNode().IsActiveSelf());
+  EXPECT_FALSE(ball.isFollowing);
+  EXPECT_LT(Vec3::Distance(ball.GetNode().LocalPosition(), ballStart), 1e-4f);
+
+  // From the reload the solution wins again: it breaks the crate once more on its way.
+  for (int i = 0; i < 60 * 40 && !play.Won() && !play.Lost(); ++i) play.Step();
+  EXPECT_TRUE(play.Won());
+  EXPECT_FALSE(crate.mCollider->IsEnabled());
+}
+
+TEST(ItemLevels, ASwitchHitTwiceClosesTheGateAgain) {
+  app::LevelPlay play(LevelIndex("Trap Door"), DataDir());
+  auto& lock = ItemOf<game::TrapDoorLockController>(play, "Trap Door Lock");
+  engine::Node& top = *lock.moveItemLeft;
+  engine::Node& bottom = *lock.moveItemRight;
+  const Vec3 topClosed = top.LocalPosition(), bottomClosed = bottom.LocalPosition();
+  app::InputScript script;
+  const Vec3 rest{-3.8f, 8.75f, 0}, up{-3.8f, kCeiling, 0}, inSwitch{-4.7f, kCeiling, 0};
+  Drag(script, 1.6, {rest, up, inSwitch, inSwitch, up}, 2.0);
+  Drag(script, 5.0, {rest, up, inSwitch, inSwitch, up}, 2.0);
+  // Then the right handle tries to pass the gate along the ceiling.
+  Drag(script, 9.0, {{-0.8f, 8.75f, 0}, {-0.8f, kCeiling, 0}, {2.5f, kCeiling, 0}});
+  play.Play(script);
+
+  play.Seconds(4.5);
+  EXPECT_TRUE(lock.currentLockState);
+  EXPECT_TRUE(lock.greenRef->IsActiveSelf());
+  EXPECT_LT(Vec3::Distance(top.LocalPosition(), lock.leftFinalPos), 0.05f);
+  EXPECT_LT(Vec3::Distance(bottom.LocalPosition(), lock.rightFinalPos), 0.05f);
+
+  play.Seconds(4);
+  EXPECT_FALSE(lock.currentLockState);
+  EXPECT_TRUE(lock.redRef->IsActiveSelf());
+  EXPECT_FALSE(lock.greenRef->IsActiveSelf());
+  EXPECT_LT(Vec3::Distance(top.LocalPosition(), topClosed), 0.05f);
+  EXPECT_LT(Vec3::Distance(bottom.LocalPosition(), bottomClosed), 0.05f);
+
+  play.Seconds(4);
+  const engine::Node& right = *play.Runtime().GetScene().Find("Rig/Handle Right/Handle");
+  EXPECT_LT(right.Position().x, top.Position().x - 0.2f);  // the closed gate stopped it
+}
+
+}  // namespace
