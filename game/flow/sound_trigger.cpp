@@ -27,7 +27,7 @@ void SoundTrigger::OnLateFrame() {
 
 void SoundTrigger::Play() { PlaySound(sound); }
 
-void SoundTrigger::PlaySound(std::string name) {
+void SoundTrigger::PlaySound(const std::string& name) {
   sdk::SoundManager* manager = sdk::SoundManager::instance;
   if (!manager) return;
   for (const sdk::SoundItem& item : manager->Sounds) {
