@@ -16,6 +16,7 @@ void BM_TweenFrame(benchmark::State& state) {
   engine::Runtime rt;
   engine::Scene& scene = rt.GetScene();
   std::vector<engine::Node*> nodes;
+  nodes.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) nodes.push_back(&scene.CreateNode("n"));
   scene.Build();
   engine::TweenSystem& tweens = scene.System<engine::TweenSystem>();
