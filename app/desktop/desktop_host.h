@@ -78,6 +78,7 @@ class DesktopHost final : public app::FrameHost {
   Clock::time_point frameStart_;
   bool pointerHeld_ = false;
   bool pressOnAd_ = false;
+  bool audioInstalled_ = false;
   int64_t lastFrameIndex_ = 0;
   std::string bannerNetwork_;
 };
