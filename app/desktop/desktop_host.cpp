@@ -113,7 +113,9 @@ DesktopHost::~DesktopHost() {
 
 engine::Vec2 DesktopHost::GameScreen(engine::Runtime& runtime) const { return runtime.ScreenSize(); }
 
-void DesktopHost::Attach(engine::Runtime&) {
+void DesktopHost::Attach(engine::Runtime& runtime) {
+  if (def_.showOverlay && !dev_->IsShown()) dev_->Toggle();
+  if (dev_->IsShown()) dev_->Watch(runtime.GetScene());
   lastFrame_ = Clock::now();
   frameStart_ = lastFrame_;
 }
@@ -241,8 +243,15 @@ bool DesktopHost::BeginFrame(engine::Runtime& runtime, int64_t frame, double& se
 }
 
 void DesktopHost::EndFrame(engine::Runtime& runtime, int64_t) {
-  if (def_.offscreen) return;
   const auto updated = Clock::now();
+  if (def_.offscreen) {
+    // Nothing is drawn until the end; the overlay still shows what the frames cost.
+    FrameCosts costs;
+    costs.update = costs.frame = Ms(updated - frameStart_);
+    dev_->TakePhysics(costs.physics, costs.physicsSteps);
+    dev_->AddFrame(costs);
+    return;
+  }
   int w = 0, h = 0;
   window_->DrawableSize(w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
