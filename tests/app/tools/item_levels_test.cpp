@@ -58,7 +58,7 @@ void Drag(app::InputScript& script, double at, std::initializer_list<Vec3> point
   for (const Vec3* p = prev + 1; p != points.end(); prev = p++) {
     const int steps = std::max(1, static_cast<int>(Vec3::Distance(*prev, *p) / speed * 30));
     for (int i = 1; i <= steps; ++i) {
-      event(app::ScriptEvent::Kind::PointerMove, t + i / 30.0, *prev + (*p - *prev) * (static_cast<float>(i) / steps));
+      event(app::ScriptEvent::Kind::PointerMove, t + i / 30.0, *prev + (*p - *prev) * (static_cast<float>(i) / static_cast<float>(steps)));
     }
     t += steps / 30.0;
   }
