@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +40,7 @@ std::string Read(const fs::path& file) {
 
 struct InstallTest : ::testing::Test {
   fs::path root = fs::temp_directory_path() /
-                  ("ropebowl-install-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("ropebowl-install-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   InstallTest() { fs::remove_all(root); }
   ~InstallTest() override { fs::remove_all(root); }
 
