@@ -27,7 +27,8 @@ void SoundTrigger::OnLateFrame() {
 
 void SoundTrigger::Play() { PlaySound(sound); }
 
-void SoundTrigger::PlaySound(const std::string& name) {
+// NOLINTNEXTLINE(performance-unnecessary-value-param): bound as a scene operation, whose text argument comes by value.
+void SoundTrigger::PlaySound(std::string name) {
   sdk::SoundManager* manager = sdk::SoundManager::instance;
   if (!manager) return;
   for (const sdk::SoundItem& item : manager->Sounds) {

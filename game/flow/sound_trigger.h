@@ -31,7 +31,7 @@ class SoundTrigger : public engine::Component {
   /// Plays `sound` now (bound to button clicks and other action lists).
   void Play();
   /// Plays the named item now.
-  void PlaySound(const std::string& name);
+  void PlaySound(std::string name);
   /// Sounds played by this trigger so far.
   int Plays() const { return plays_; }
 
