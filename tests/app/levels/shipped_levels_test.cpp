@@ -49,7 +49,7 @@ class Gestures {
       const int n = std::max(1, static_cast<int>(std::ceil(Vec2::Distance(a, b) / unitsPerSecond * 30)));
       for (int k = 1; k <= n; ++k) {
         t_ += 1.0 / 30;
-        Add("move", a + (b - a) * (static_cast<float>(k) / n));
+        Add("move", a + (b - a) * (static_cast<float>(k) / static_cast<float>(n)));
       }
     }
     return *this;
