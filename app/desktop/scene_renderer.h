@@ -2,6 +2,7 @@
 // Draws a scene's 3D content through its main camera into the current viewport: meshes with simple
 // lighting, see-through glass, ropes as thin strips, and (as a developer view) the colliders.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -88,7 +89,7 @@ class SceneRenderer {
   GpuMesh box_, sphere_, cylinder_, quad_, bowl_, fish_;
   std::map<int, GpuMesh> capsules_, rings_;
   // Per-frame strips (ropes) and sprites (particles, drops), rebuilt every frame.
-  std::vector<GpuMesh> dynamic_;
+  std::deque<GpuMesh> dynamic_;  // stable addresses: draw items point into it
   size_t dynamicUsed_ = 0;
   engine::Mat4 view_, viewProj_;
   engine::Vec3 eye_;

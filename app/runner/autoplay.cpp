@@ -105,7 +105,9 @@ bool AutoPlayer::AfterFrame(double elapsed) {
   const game::LevelManager* manager = game::LevelManager::Instance;
   if (!manager) throw AutoplayFailure("the scene has no level manager");
   if (manager->levelControllers.empty()) throw AutoplayFailure("the scene has no levels to play");
-  const int64_t target = levels_.value_or(static_cast<int64_t>(manager->levelControllers.size()));
+  // Without a count: one round of every level, then the first one again, so that a run shows the
+  // counter going on past the end of the list while the level index starts over.
+  const int64_t target = levels_.value_or(static_cast<int64_t>(manager->levelControllers.size()) + 1);
   const double gameTime = rt_.GetTime().TimeSinceStart();
   const bool newLoad = manager->LoadCount() != seenLoads_;
   seenLoads_ = manager->LoadCount();

@@ -32,7 +32,8 @@ class AutoPlayer {
   /// Seconds of game time the claim may take to load the next level (an interstitial in between).
   static constexpr double kClaimSeconds = 30;
 
-  /// `levels`: how many levels to play; none: one round of every level of the scene.
+  /// `levels`: how many levels to play; none: one round of every level of the scene, then the first
+  /// level again.
   AutoPlayer(engine::Runtime& runtime, std::optional<int64_t> levels, std::ostream& progress);
 
   /// The solution's events due before the next frame. `elapsed` is unscaled seconds since the start.

@@ -191,6 +191,7 @@ it ends.
                       NN the level's child index), claim each win and go on; one progress line
                       per level on stderr; exit 1 naming the level whose solution does not win
                       within 60 s of game time. Ends after one round of the levels
+                      and the first one again
   --levels N          with --autoplay: stop after N levels
   --screen WxH        screen size in pixels; default 1080x1920 (portrait)
   --help              this text

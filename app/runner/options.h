@@ -49,7 +49,7 @@ struct RunOptions {
   std::filesystem::path remote;
   /// Play every level with its shipped solution, claiming each win.
   bool autoplay = false;
-  /// With `autoplay`: stop after this many levels; none: one round of every level.
+  /// With `autoplay`: stop after this many levels; none: one round of every level and the first again.
   std::optional<int64_t> levels;
   /// Screen size in pixels (a portrait phone unless `--screen` says otherwise).
   int screenWidth = 1080;

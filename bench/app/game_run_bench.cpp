@@ -2,7 +2,9 @@
 //
 // - StartUpToFirstFrame: a first run (a fresh data folder: the store is created and every value
 //   written) from registering the components through loading the game scene to the end of its
-//   first frame, in this process. Budget: 25 ms.
+//   first frame, in this process. Budget: 25 ms. Argument 0: the data folder on the temporary
+//   folder's disk; 1: in memory (/dev/shm), which leaves out the disk syncs of creating the store
+//   and the analytics outbox.
 // - CommandToFirstFrame: the same through the `ropebowl` binary (`run --headless --frames 1`),
 //   process start and exit included, for comparison.
 // - AutoplayPeakMemory: `ropebowl run --headless --autoplay` over every level, as a child process;
@@ -40,8 +42,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FreshDir(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("ropebowl-bench-" + name + "-" + std::to_string(getpid()));
+fs::path FreshDir(const std::string& name, bool inMemory = false) {
+  const fs::path base = inMemory && fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  fs::path dir = base / ("ropebowl-bench-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -92,7 +95,7 @@ ChildRun RunBinary(const std::vector<std::string>& args) {
 }
 
 void StartUpToFirstFrame(benchmark::State& state) {
-  const fs::path root = FreshDir("startup");
+  const fs::path root = FreshDir("startup", state.range(0) == 1);
   const fs::path previous = engine::Paths::DataDir();
   engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
   int n = 0;
@@ -120,7 +123,7 @@ void StartUpToFirstFrame(benchmark::State& state) {
   engine::Clock::UseRealTime();
   fs::remove_all(root);
 }
-BENCHMARK(StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(StartUpToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void CommandToFirstFrame(benchmark::State& state) {
   const fs::path root = FreshDir("command");

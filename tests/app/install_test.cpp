@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +40,7 @@ std::string Read(const fs::path& file) {
 
 struct InstallTest : ::testing::Test {
   fs::path root = fs::temp_directory_path() /
-                  ("ropebowl-install-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("ropebowl-install-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   InstallTest() { fs::remove_all(root); }
   ~InstallTest() override { fs::remove_all(root); }
 
@@ -58,7 +60,8 @@ struct InstallTest : ::testing::Test {
   }
 };
 
-TEST_F(InstallTest, TheInstalledCommandFindsItsContentAndTheDesktopEntryOpensTheWindow) {
+// One test for both, so that the install and the package never work on the build folder at once.
+TEST_F(InstallTest, InstalledAndPackagedTheCommandFindsItsContentAndItsRunTimeDependencies) {
   const fs::path prefix = root / "prefix";
   const Output install = Shell("cmake --install '" + std::string(ROPEBOWL_BUILD_DIR) + "' --prefix '" + prefix.string() + "'");
   ASSERT_EQ(install.code, 0) << install.text;
@@ -70,9 +73,7 @@ TEST_F(InstallTest, TheInstalledCommandFindsItsContentAndTheDesktopEntryOpensThe
     EXPECT_NE(entry.find("Exec=ropebowl play"), std::string::npos) << entry;
     EXPECT_NE(entry.find("Type=Application"), std::string::npos) << entry;
   }
-}
 
-TEST_F(InstallTest, TheDebianPackageHoldsTheCommandContentAndItsRunTimeDependencies) {
   const fs::path out = root / "package";
   const Output pack = Shell("cd '" + std::string(ROPEBOWL_BUILD_DIR) + "' && cpack -G DEB -B '" + out.string() + "'");
   ASSERT_EQ(pack.code, 0) << pack.text;

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/routine_runner.h"
 #include "engine/core/time.h"
+#include "routine_entry.h"
 
 namespace engine {
 
@@ -51,6 +52,8 @@ void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
     e->waitUntil = e->runner->GetTime().TimeSinceStart() + seconds;
   }
 }
+
+RoutineRunner::RoutineRunner(const Time& time) : time_(time) {}
 
 RoutineRunner::~RoutineRunner() {
   for (auto& e : entries_) e->dead = true;

@@ -20,8 +20,15 @@ void Rope::OnCreate() {
 
 void Rope::OnSceneChanged(Scene& from) {
   (void)from;
-  // The chain is laid again between its ends in the new scene's world, with the length it had.
-  if (record_ && record_->soft) def_.restLength = RestLength();
+  // The chain is built again in the new scene's world with the length and shape it had.
+  if (record_ && record_->soft) {
+    def_.restLength = RestLength();
+    carriedPoints_ = Points();
+  }
+  // An end on a node left behind goes free: that node ends with the old scene.
+  for (Node* n : {def_.start, def_.end}) {
+    if (n && &n->GetScene() != &GetScene()) ForgetAttachment(*n);
+  }
   if (record_ && world_) world_->ComponentDestroyed(*this);
   world_ = &GetScene().System<PhysicsWorld>();
   world_->Impl().AddRope(*this);

@@ -71,6 +71,14 @@ void WorldImpl::BuildRope(RopeRecord& r) {
       }
     }
   }
+  // A rope that came along with a kept node takes up the shape it had in the old scene's world.
+  std::vector<Vec3>& carried = r.rope->carriedPoints_;
+  if (carried.size() == static_cast<size_t>(sb->m_nodes.size())) {
+    for (int i = 0; i < sb->m_nodes.size(); ++i) {
+      sb->m_nodes[i].m_x = sb->m_nodes[i].m_q = ToBt(carried[static_cast<size_t>(i)]);
+    }
+  }
+  carried.clear();
   sb->setUserIndex(kRopeObject);
   sb->setUserPointer(&r);
 }

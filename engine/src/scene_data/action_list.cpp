@@ -1,6 +1,11 @@
 #include "engine/scene_data/action_list.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <string_view>
+
+#include "engine/core/json_file.h"
 
 namespace engine {
 namespace {
@@ -83,6 +88,21 @@ bool ActionList::Binds(std::string_view operation) const {
   return false;
 }
 
+namespace {
+
+// The members of an action; the error message lists them from here.
+constexpr std::array<std::string_view, 3> kActionMembers = {"target", "operation", "args"};
+
+std::string ActionMemberExpected(std::string_view key) {
+  std::string list;
+  for (size_t i = 0; i < kActionMembers.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == kActionMembers.size() ? " or " : ", ") + std::string(kActionMembers[i]);
+  }
+  return "an action member: " + list + " (not " + QuoteExcerpt(key) + ")";
+}
+
+}  // namespace
+
 void FieldCodec<ActionList>::Read(const nlohmann::json& j, ActionList& out, LoadContext& ctx) {
   if (!j.is_array()) ctx.Fail("an action list: an array of {\"target\", \"operation\", \"args\"}");
   out.actions_.clear();
@@ -92,8 +112,9 @@ void FieldCodec<ActionList>::Read(const nlohmann::json& j, ActionList& out, Load
       const nlohmann::json& e = j[i];
       if (!e.is_object()) ctx.Fail("an action: {\"target\": ..., \"operation\": \"Name\", \"args\": [...]}");
       for (const auto& [key, value] : e.items()) {
-        if (key != "target" && key != "operation" && key != "args" && key.rfind("//", 0) != 0) {
-          ctx.Fail("one of the members \"target\", \"operation\", \"args\" (not \"" + key + "\")", "/" + key);
+        if (std::find(kActionMembers.begin(), kActionMembers.end(), key) == kActionMembers.end() &&
+            key.rfind("//", 0) != 0) {
+          ctx.Fail(ActionMemberExpected(key), JsonPointerMember("", key));
         }
       }
       if (!e.contains("operation") || !e["operation"].is_string()) {
@@ -121,7 +142,7 @@ void FieldCodec<ActionList>::Read(const nlohmann::json& j, ActionList& out, Load
         if (op->callWithNode) ctx.ResolveNode(args.at(0), &slot->nodeArg);
         return true;
       };
-      ctx.ResolveComponent(e["target"], assign, "a target component with the operation \"" + name + "\"");
+      ctx.ResolveComponent(e["target"], assign, "a target component with the operation " + QuoteExcerpt(name));
     });
   }
 }

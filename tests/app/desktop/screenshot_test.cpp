@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +35,7 @@ int CountPixels(const Image& image, bool (*match)(Rgb)) {
 
 struct ScreenshotTest : ::testing::Test {
   fs::path root = fs::temp_directory_path() /
-                  ("ropebowl-shot-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("ropebowl-shot-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::path content = fs::path(ROPEBOWL_SOURCE_DIR) / "tests/app/desktop/fixtures/content";
 
   ScreenshotTest() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -41,7 +43,7 @@ TEST(FontAtlas, LaysOutPrintableGlyphsOnTheBaselineAndScalesWithHeight) {
 }
 
 TEST(FontAtlas, AMissingOrBrokenFontNamesTheFile) {
-  const fs::path dir = fs::temp_directory_path() / "ropebowl-font-test";
+  const fs::path dir = fs::temp_directory_path() / ("ropebowl-font-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "broken.ttf") << "not a font";
   for (const fs::path& file : {dir / "missing.ttf", dir / "broken.ttf"}) {
@@ -56,7 +58,7 @@ TEST(FontAtlas, AMissingOrBrokenFontNamesTheFile) {
 }
 
 TEST(SessionRecorder, WritesAnInputScriptTheRunnerReadsBackEventForEvent) {
-  const fs::path file = fs::temp_directory_path() / "ropebowl-recorder-test.json";
+  const fs::path file = fs::temp_directory_path() / ("ropebowl-recorder-test-" + std::to_string(::getpid()) + ".json");
   SessionRecorder rec(file);
   rec.PointerDown(3, {100.25f, 200.5f});
   rec.PointerMove(3, {110, 210});
@@ -101,7 +103,7 @@ TEST(SessionRecorder, EveryKeyNameIsOneTheScriptReaderKnows) {
 }
 
 TEST(SessionRecorder, AFailedSaveNamesTheFileAndKeepsTheEarlierRecording) {
-  const fs::path dir = fs::temp_directory_path() / "ropebowl-recorder-save";
+  const fs::path dir = fs::temp_directory_path() / ("ropebowl-recorder-save-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   EXPECT_THROW(SessionRecorder(dir / "no-folder" / "s.json").Save(), DesktopError);
   fs::create_directories(dir / "s.json.partial");  // the temporary cannot be written

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -49,7 +51,7 @@ struct Result {
 
 struct GameRunTest : ::testing::Test {
   fs::path root = fs::temp_directory_path() /
-                  ("ropebowl-game-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("ropebowl-game-run-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   GameRunTest() {
     engine::ComponentRegistry::Global().Register<TouchOutcome>("TouchOutcome");
     fs::remove_all(root);

@@ -2,6 +2,8 @@
 // folder's notifications.json.
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -25,7 +27,7 @@ std::string ReadFile(const fs::path& p) {
 }
 
 TEST(NotificationsRun, LosingFocusSchedulesTheEightRemindersOnceInShuffledOrder) {
-  const fs::path dir = fs::temp_directory_path() / "ropebowl-notifications-run";
+  const fs::path dir = fs::temp_directory_path() / ("ropebowl-notifications-run-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   // Focus lost before the first frame, regained, lost again: only the first loss schedules.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -77,7 +79,7 @@ struct Result {
 
 struct RunnerTest : ::testing::Test {
   fs::path root = fs::temp_directory_path() /
-                  ("ropebowl-runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("ropebowl-runner-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   RunnerTest() {
     engine::ComponentRegistry::Global()
         .Register<Recorder>("Recorder")

@@ -58,7 +58,7 @@ void Drag(app::InputScript& script, double at, std::initializer_list<Vec3> point
   for (const Vec3* p = prev + 1; p != points.end(); prev = p++) {
     const int steps = std::max(1, static_cast<int>(Vec3::Distance(*prev, *p) / speed * 30));
     for (int i = 1; i <= steps; ++i) {
-      event(app::ScriptEvent::Kind::PointerMove, t + i / 30.0, *prev + (*p - *prev) * (static_cast<float>(i) / steps));
+      event(app::ScriptEvent::Kind::PointerMove, t + i / 30.0, *prev + (*p - *prev) * (static_cast<float>(i) / static_cast<float>(steps)));
     }
     t += steps / 30.0;
   }
@@ -78,7 +78,7 @@ T& ItemOf(app::LevelPlay& play, const char* name) {
   return *item;
 }
 
-constexpr float kCeiling = 9.1f;  // where a finger holds a handle against the ceiling
+constexpr float kCeiling = 4.6f;  // where a finger holds a handle against the ceiling of the item levels
 
 TEST(ItemLevels, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
   app::LevelPlay play(LevelIndex("Siege"), DataDir());
@@ -90,9 +90,9 @@ TEST(ItemLevels, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
   // The top handle takes the first ball into the cannon's mouth, up to the right handle, and goes
   // back; the right handle picks up the second ball on its right, carries it clear of the mouth
   // and then into it as well.
-  Drag(script, 1.6, {{-2.4f, 8.75f, 0}, {-2.4f, kCeiling, 0}, {-0.7f, kCeiling, 0}});
-  Drag(script, 5.5, {{-1.3f, 8.75f, 0}, {-1.3f, kCeiling, 0}, {-2.4f, kCeiling, 0}});
-  Drag(script, 7.5, {{-0.8f, 8.75f, 0}, {-0.8f, kCeiling, 0}, {0.8f, kCeiling, 0}, {0.8f, kCeiling, 0},
+  Drag(script, 1.6, {{-2.4f, 4.25f, 0}, {-2.4f, kCeiling, 0}, {-0.7f, kCeiling, 0}});
+  Drag(script, 5.5, {{-1.3f, 4.25f, 0}, {-1.3f, kCeiling, 0}, {-2.4f, kCeiling, 0}});
+  Drag(script, 7.5, {{-0.8f, 4.25f, 0}, {-0.8f, kCeiling, 0}, {0.8f, kCeiling, 0}, {0.8f, kCeiling, 0},
                      {-1.0f, kCeiling, 0}});
   play.Play(script);
   play.Seconds(5.4);
@@ -148,11 +148,11 @@ TEST(ItemLevels, ASwitchHitTwiceClosesTheGateAgain) {
   engine::Node& bottom = *lock.moveItemRight;
   const Vec3 topClosed = top.LocalPosition(), bottomClosed = bottom.LocalPosition();
   app::InputScript script;
-  const Vec3 rest{-3.8f, 8.75f, 0}, up{-3.8f, kCeiling, 0}, inSwitch{-4.7f, kCeiling, 0};
+  const Vec3 rest{-3.8f, 4.25f, 0}, up{-3.8f, kCeiling, 0}, inSwitch{-4.7f, kCeiling, 0};
   Drag(script, 1.6, {rest, up, inSwitch, inSwitch, up}, 2.0);
   Drag(script, 5.0, {rest, up, inSwitch, inSwitch, up}, 2.0);
   // Then the right handle tries to pass the gate along the ceiling.
-  Drag(script, 9.0, {{-0.8f, 8.75f, 0}, {-0.8f, kCeiling, 0}, {2.5f, kCeiling, 0}});
+  Drag(script, 9.0, {{-0.8f, 4.25f, 0}, {-0.8f, kCeiling, 0}, {2.5f, kCeiling, 0}});
   play.Play(script);
 
   play.Seconds(4.5);

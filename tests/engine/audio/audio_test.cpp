@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -125,7 +127,7 @@ class SilentBackend : public ::testing::Test {
     clip = AudioClip::ReadWav(file, "tone");
   }
   ~SilentBackend() override { std::filesystem::remove(file); }
-  std::filesystem::path file = std::filesystem::temp_directory_path() / "ropebowl-audio-tone.wav";
+  std::filesystem::path file = std::filesystem::temp_directory_path() / ("ropebowl-audio-tone-" + std::to_string(::getpid()) + ".wav");
   AudioClip clip;
   double now = 0;
   SilentAudioBackend backend{[this] { return now; }};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -17,7 +19,7 @@ struct ResourcesFixture : ::testing::Test {
 
   ResourcesFixture() {
     root = fs::temp_directory_path() /
-           ("ropebowl-resources-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("ropebowl-resources-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     fs::create_directories(root / "content" / "resources" / "sounds");
     Paths::SetContentDir(root / "content");

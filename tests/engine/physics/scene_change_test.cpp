@@ -83,6 +83,28 @@ TEST(KeptNode, BodyColliderAndRopeMoveIntoTheNewScenesWorld) {
   EXPECT_EQ(rig.rt.GetScene().Find("kept"), nullptr);
 }
 
+TEST(KeptNode, AKeptRopesEndOnANodeLeftBehindGoesFree) {
+  Rig rig;
+  Node& hook = rig.Node("hook", {0, 3, 0});
+  hook.SetKeepOnSceneChange(true);
+  Node& post = rig.Node("post", {2, 3, 0});  // stays in the old scene
+  RopeDef rd;
+  rd.start = &hook;
+  rd.end = &post;
+  auto& rope = hook.AddComponent<Rope>(rd);
+  rig.scene.Build();
+  rig.Steps(5);
+  rig.rt.ChangeScene("next", {});
+  rig.rt.StepFrame(0.02f);
+  EXPECT_EQ(rope.Attachment(engine::RopeEnd::Start), &hook);
+  EXPECT_EQ(rope.Attachment(engine::RopeEnd::End), nullptr);
+  for (int i = 0; i < 50; ++i) rig.rt.StepFrame(0.02f);
+  // Swings down from the hook alone, from where it was.
+  EXPECT_LT((rope.Points().front() - hook.Position()).Length(), 0.01f);
+  EXPECT_LT(rope.Points().back().y, 2.5f);
+  EXPECT_LT((rope.Points().back() - hook.Position()).Length(), 2.1f);
+}
+
 TEST(RopeIgnoreList, ABodyMadeAfterAnIgnoredOneWasDestroyedHoldsTheRope) {
   // A rope ignores the body at its end. Once that body is gone, a new body (which the allocator may
   // well place where the old one was) must hold the rope up like any other.

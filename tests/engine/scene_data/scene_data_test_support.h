@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -74,7 +76,7 @@ struct ContentFixture : ::testing::Test {
     RegisterProbe();
     root =
         std::filesystem::temp_directory_path() /
-        ("ropebowl-content-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+        ("ropebowl-content-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
          "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "scenes");

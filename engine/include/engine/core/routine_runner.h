@@ -1,5 +1,7 @@
 #pragma once
-// Runs the routines of one scene: starts them, resumes them in the routine phase, stops them.
+// Runs the routines: starts them, resumes them in the routine phase, stops them. The runtime owns the
+// one runner, which outlives its scenes, so that a routine of a component kept across a scene change
+// goes on; a routine dies with its component.
 
 #include <memory>
 #include <vector>
@@ -11,24 +13,11 @@ namespace engine {
 class Component;
 class Time;
 
-struct RoutineEntry {
-  enum class Wait { None, NextFrame, Seconds };
-
-  RoutineRunner* runner = nullptr;
-  uint64_t id = 0;
-  Component* owner = nullptr;
-  Routine root;
-  std::coroutine_handle<> current;  // innermost routine to resume
-  Wait wait = Wait::None;
-  double waitUntil = 0;  // scaled seconds since start
-  int waitFrame = 0;     // frame in which the wait began
-  bool running = false;
-  bool dead = false;
-};
+struct RoutineEntry;  // private to the runner (engine/src/core/routine_entry.h)
 
 class RoutineRunner {
  public:
-  explicit RoutineRunner(const Time& time) : time_(time) {}
+  explicit RoutineRunner(const Time& time);
   ~RoutineRunner();
   RoutineRunner(const RoutineRunner&) = delete;
   RoutineRunner& operator=(const RoutineRunner&) = delete;

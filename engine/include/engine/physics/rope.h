@@ -102,6 +102,7 @@ class Rope : public Component {
   PhysicsWorld* world_ = nullptr;
   physics_detail::RopeRecord* record_ = nullptr;
   bool pinned_[2] = {true, true};
+  std::vector<Vec3> carriedPoints_;  // the chain's points, carried across a scene change
   std::vector<std::pair<std::string, Color>> colors_;
 };
 

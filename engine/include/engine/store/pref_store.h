@@ -75,7 +75,7 @@ class PrefStore {
   static constexpr const char* kFileName = "prefs.sqlite3";
   /// What every connection of the store runs first: the write-ahead log, and commits that do not
   /// wait for the disk. Benchmarks and tools that write the file beside the store use the same.
-  static constexpr const char* kConnectionSettings = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
+  static constexpr const char* kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL";
 
   /// Opens (or creates) the store file at `file`. Throws `StoreOpenError`, unless
   /// `keepInMemoryOnFailure`.

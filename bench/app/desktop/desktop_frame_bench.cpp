@@ -1,0 +1,147 @@
+// What a frame of the heaviest shipped level costs on this machine's software GL at 1280 x 720:
+// the game's frame (one `StepFrame`), the same frame drawn (scene, sprites, HUD into an offscreen
+// target, finished with `glFinish` so that the GL work is counted) and, beside them, the frame
+// headless. The heaviest level is the one with the most meshes, ropes and colliders on screen.
+// Budget: the drawing at most 4 ms per frame (counter `draw_ms`), so 60 frames a second hold.
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "app/desktop/desktop_host.h"
+#include "app/runner/headless_runner.h"
+#include "app/runner/player_ad_viewer.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rope.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_world.h"
+#include "platform/ads/ad_viewer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kLevels = 4;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Runs the game through the headless runner's set-up and hands the running game to `body` once
+// the level `level` has started (the Z key skips levels, as a developer does).
+class BenchHost final : public app::FrameHost {
+ public:
+  BenchHost(int level, std::function<void(engine::Runtime&)> body) : level_(level), body_(std::move(body)) {}
+  bool BeginFrame(engine::Runtime& rt, int64_t frame, double&) override {
+    if (frame >= 1 && frame <= level_) rt.GetInput().InjectKeyDown(engine::Key::Z);
+    return frame < level_ + 150;  // the fill, then a second of play
+  }
+  void Finish(engine::Runtime& rt) override { body_(rt); }
+
+ private:
+  int level_;
+  std::function<void(engine::Runtime&)> body_;
+};
+
+void WithLevel(int level, const std::function<void(engine::Runtime&)>& body) {
+  const fs::path dir = fs::temp_directory_path() / ("ropebowl-bench-desktop-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  BenchHost host(level, body);
+  app::RunOptions options;
+  options.dataDir = dir;
+  options.clock = app::ParseClock("2026-12-24T09:00:00");
+  options.frames = 100000;
+  std::ostringstream out, err;
+  app::RunHeadless(options, out, err, &host);
+  fs::remove_all(dir);
+}
+
+int Weight(engine::Scene& scene) {
+  int n = 0;
+  if (auto* world = scene.FindSystem<engine::RenderWorld>()) {
+    for (auto* r : world->Renderers()) n += r->IsVisible() ? 1 : 0;
+  }
+  n += static_cast<int>(scene.FindComponents<engine::Collider>().size());
+  n += 4 * static_cast<int>(scene.FindComponents<engine::Rope>().size());
+  return n;
+}
+
+int HeaviestLevel() {
+  static int heaviest = -1;
+  if (heaviest >= 0) return heaviest;
+  int best = -1;
+  for (int level = 0; level < kLevels; ++level) {
+    WithLevel(level, [&](engine::Runtime& rt) {
+      const int w = Weight(rt.GetScene());
+      if (w > best) best = w, heaviest = level;
+    });
+  }
+  return heaviest;
+}
+
+void DrawnFrame(benchmark::State& state) {
+  const int level = HeaviestLevel();
+  auto viewer = std::make_shared<app::PlayerAdViewer>();
+  platform::ads::SetAdViewer(viewer);
+  desktop::DesktopHostDef def;
+  def.offscreen = true;
+  def.width = kWidth;
+  def.height = kHeight;
+  auto host = std::make_unique<desktop::DesktopHost>(def, viewer);
+  GLuint fbo = 0, rb[2] = {0, 0};
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glGenRenderbuffers(2, rb);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+  WithLevel(level, [&](engine::Runtime& rt) {
+    for (int i = 0; i < 10; ++i) host->DrawFrame(rt, kWidth, kHeight);  // shaders compile on first use
+    glFinish();
+    double update = 0, draw = 0;
+    for (auto _ : state) {
+      const auto t0 = Clock::now();
+      rt.StepFrame(1.0f / 60);
+      const auto t1 = Clock::now();
+      host->DrawFrame(rt, kWidth, kHeight);
+      glFinish();
+      const auto t2 = Clock::now();
+      update += Ms(t1 - t0);
+      draw += Ms(t2 - t1);
+      state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["level"] = level;
+    state.counters["update_ms"] = update / n;
+    state.counters["draw_ms"] = draw / n;
+  });
+  glDeleteRenderbuffers(2, rb);
+  glDeleteFramebuffers(1, &fbo);
+  host.reset();
+  platform::ads::SetAdViewer(nullptr);
+}
+
+void HeadlessFrame(benchmark::State& state) {
+  const int level = HeaviestLevel();
+  WithLevel(level, [&](engine::Runtime& rt) {
+    for (auto _ : state) {
+      const auto t0 = Clock::now();
+      rt.StepFrame(1.0f / 60);
+      state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    state.counters["level"] = level;
+  });
+}
+
+}  // namespace
+
+BENCHMARK(DrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(HeadlessFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);

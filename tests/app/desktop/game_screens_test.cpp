@@ -1,0 +1,245 @@
+// The shipped game drawn offscreen at the moments a player sees: a level's start, a drag that
+// stretches a rope, the success panel and a rewarded ad on screen. Each frame is read back and
+// checked where the scene says its parts are.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/desktop/desktop_host.h"
+#include "app/desktop/frame_capture.h"
+#include "app/runner/headless_runner.h"
+#include "app/runner/player_ad_viewer.h"
+#include "engine/camera/camera.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/rope.h"
+#include "engine/ui/ui_rect.h"
+#include "platform/ads/ad_viewer.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Vec2;
+
+constexpr int kWidth = 540, kHeight = 960;  // 9:16: the viewport is the whole image
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+  double Brightness() const { return (r + g + b) / 3; }
+};
+
+Rgb At(const Image& image, Vec2 gamePixel, Vec2 gameScreen) {
+  const int x = std::clamp(static_cast<int>(gamePixel.x / gameScreen.x * kWidth), 0, kWidth - 1);
+  const int y = std::clamp(kHeight - 1 - static_cast<int>(gamePixel.y / gameScreen.y * kHeight), 0, kHeight - 1);
+  const size_t i = (static_cast<size_t>(y) * kWidth + x) * 4;
+  return {static_cast<double>(image.rgba[i]), static_cast<double>(image.rgba[i + 1]),
+          static_cast<double>(image.rgba[i + 2])};
+}
+
+Rgb Mean(const std::vector<Rgb>& colours) {
+  Rgb m;
+  for (const Rgb& c : colours) m.r += c.r, m.g += c.g, m.b += c.b;
+  const double n = colours.empty() ? 1 : static_cast<double>(colours.size());
+  return {m.r / n, m.g / n, m.b / n};
+}
+
+// What a run leaves for the checks: the frame, and where the scene's parts were on the game's
+// screen when it was drawn.
+struct Shot {
+  Image image;
+  Vec2 screen;
+  std::vector<std::vector<Vec2>> ropes;  // per rope, the middles of its inner links
+  std::optional<engine::ScreenRect> successPanel, multiplyButton;
+  nlohmann::json summary;
+};
+
+// Runs the real desktop host offscreen and looks at the scene just before it draws the last frame.
+class Probe final : public app::FrameHost {
+ public:
+  Probe(DesktopHost& host, std::function<void(engine::Runtime&)> look) : host_(host), look_(std::move(look)) {}
+  void Attach(engine::Runtime& rt) override { host_.Attach(rt); }
+  bool BeginFrame(engine::Runtime& rt, int64_t frame, double& seconds) override {
+    return host_.BeginFrame(rt, frame, seconds);
+  }
+  void EndFrame(engine::Runtime& rt, int64_t frame) override { host_.EndFrame(rt, frame); }
+  void Finish(engine::Runtime& rt) override {
+    look_(rt);
+    host_.Finish(rt);
+  }
+
+ private:
+  DesktopHost& host_;
+  std::function<void(engine::Runtime&)> look_;
+};
+
+struct GameScreensTest : ::testing::Test {
+  fs::path root = fs::temp_directory_path() /
+                  ("ropebowl-screens-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  GameScreensTest() {
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  ~GameScreensTest() override { fs::remove_all(root); }
+
+  Shot Take(const fs::path& script, double seconds) {
+    auto viewer = std::make_shared<app::PlayerAdViewer>();
+    platform::ads::SetAdViewer(viewer);
+    DesktopHostDef def;
+    def.offscreen = true;
+    def.width = kWidth;
+    def.height = kHeight;
+    def.screenshot = root / "shot.png";
+    Shot shot;
+    {
+      DesktopHost host(def, viewer);
+      Probe probe(host, [&](engine::Runtime& rt) {
+        shot.screen = rt.ScreenSize();
+        engine::Scene& scene = rt.GetScene();
+        engine::Camera* camera = engine::Camera::Main(scene);
+        for (engine::Rope* rope : scene.FindComponents<engine::Rope>()) {
+          // A handle without its rope in this level hides it with a clear colour.
+          if (rope->GetColor("_Color").value_or(engine::Color::White()).a < 0.5f) continue;
+          const auto points = rope->Points();
+          std::vector<Vec2> middles;
+          for (size_t i = 2; i + 3 < points.size(); ++i) {
+            middles.push_back(camera->WorldToScreenPoint((points[i] + points[i + 1]) * 0.5f).XY());
+          }
+          shot.ropes.push_back(std::move(middles));
+        }
+        auto rectOf = [&](const char* path) -> std::optional<engine::ScreenRect> {
+          engine::Node* node = scene.Find(path);
+          if (!node || !node->IsActiveInHierarchy()) return std::nullopt;
+          return node->GetComponent<engine::UiRect>()->ScreenRectNow();
+        };
+        shot.successPanel = rectOf("Canvas/Success Panel");
+        shot.multiplyButton = rectOf("Canvas/Success Panel/Multiply Button");
+      });
+      app::RunOptions options;
+      options.dataDir = root / "data";
+      options.script = script;
+      options.seconds = seconds;
+      options.clock = app::ParseClock("2026-03-01T12:00:00");
+      std::ostringstream out, err;
+      const int code = app::RunHeadless(options, out, err, &probe);
+      EXPECT_EQ(code, 0) << err.str();
+      if (code == 0) shot.summary = nlohmann::json::parse(out.str());
+    }
+    platform::ads::SetAdViewer(nullptr);
+    shot.image = ReadPng(def.screenshot);
+    fs::remove_all(root / "data");  // the next shot starts as a fresh install
+    return shot;
+  }
+
+  fs::path Script(const nlohmann::json& events) {
+    const fs::path file = root / ("script" + std::to_string(++scripts_) + ".json");
+    std::ofstream(file) << nlohmann::json{{"events", events}}.dump();
+    return file;
+  }
+  static fs::path Solution() { return fs::path(ROPEBOWL_SOURCE_DIR) / "content/solutions/level-00.json"; }
+  static nlohmann::json SolutionEvents() {
+    std::ifstream in(Solution());
+    return nlohmann::json::parse(in)["events"];
+  }
+  /// The mean colour of the reddest rope on screen.
+  static Rgb ReddestRope(const Shot& shot) {
+    Rgb best{0, 255, 255};
+    for (const auto& rope : shot.ropes) {
+      std::vector<Rgb> pixels;
+      for (Vec2 p : rope) pixels.push_back(At(shot.image, p, shot.screen));
+      const Rgb m = Mean(pixels);
+      if (m.r - m.g > best.r - best.g) best = m;
+    }
+    return best;
+  }
+  int scripts_ = 0;
+};
+
+TEST_F(GameScreensTest, ALevelStartShowsTheHudOverTheRigAndAStretchedRopeTurnsRed) {
+  // Before the drag: the level is up, the bowl hangs from its rope in its standard colour.
+  nlohmann::json drag = nlohmann::json::array({{{"at", 2.0}, {"pointer", "down"}, {"world", {0, 6}}}});
+  for (int i = 1; i <= 6; ++i) {
+    drag.push_back({{"at", 2.0 + i * 0.02}, {"pointer", "move"}, {"world", {-2.0 * i / 6, 6 + 4.0 * i / 6}}});
+  }
+  const Shot start = Take(Script(drag), 1.95);
+  ASSERT_EQ(start.summary["level_text"], "LEVEL 1");
+  ASSERT_FALSE(start.ropes.empty()) << "the level's ropes are on screen";
+  const Rgb calm = ReddestRope(start);
+  EXPECT_GT(calm.Brightness(), 180) << "a rope at rest is drawn in its pale standard colour";
+  EXPECT_LT(calm.r - calm.b, 40);
+  // The HUD's level label is drawn in white at the top centre.
+  int white = 0;
+  for (int x = 180; x < 360; ++x) {
+    const Rgb c = At(start.image, {x / 540.0f * start.screen.x, start.screen.y - 130 * start.screen.y / 1920}, start.screen);
+    white += c.r > 230 && c.g > 230 && c.b > 230 ? 1 : 0;
+  }
+  EXPECT_GT(white, 10) << "LEVEL 1 in white across the top";
+
+  // Yanked far and fast, the rope stretches beyond its rest length and its pixels redden.
+  const Shot pulled = Take(Script(drag), 2.2);
+  ASSERT_FALSE(pulled.ropes.empty());
+  const Rgb tense = ReddestRope(pulled);
+
+  EXPECT_GT(tense.r - tense.g, calm.r - calm.g + 30) << "rope pixels turn towards red";
+  EXPECT_GT(tense.r - tense.b, calm.r - calm.b + 30);
+}
+
+TEST_F(GameScreensTest, TheSuccessPanelCoversThePlayFieldAndARewardedAdCoversTheWholeScreen) {
+  // The level's solution wins it; the panel opens 1.5 s after the win.
+  const Shot won = Take(Solution(), 9.5);
+  ASSERT_EQ(won.summary["panel"], "success") << won.summary.dump();
+  ASSERT_TRUE(won.successPanel && won.multiplyButton);
+  const Shot playing = Take(Solution(), 3.0);  // the same field without the panel
+  ASSERT_EQ(playing.summary["panel"], "none");
+  // The panel dims the field: its region is darker than the same region while playing.
+  std::vector<Rgb> dim, bright;
+  for (float fy = 0.05f; fy < 0.3f; fy += 0.05f) {
+    for (float fx = 0.05f; fx < 1; fx += 0.1f) {
+      const Vec2 p{won.screen.x * fx, won.screen.y * fy};  // the lower field, below the buttons
+      dim.push_back(At(won.image, p, won.screen));
+      bright.push_back(At(playing.image, p, playing.screen));
+    }
+  }
+  EXPECT_LT(Mean(dim).Brightness(), Mean(bright).Brightness() - 60);
+  // Its multiply button is drawn where the layout puts it, in its own green.
+  const Rgb button = At(won.image, won.multiplyButton->Center() + Vec2{0, won.multiplyButton->Size().y * 0.3f}, won.screen);
+  EXPECT_GT(button.g, button.r + 40);
+  EXPECT_GT(button.g, button.b + 40);
+
+  // Pressing the multiply button shows a rewarded ad: it covers every part of the screen.
+  nlohmann::json events = SolutionEvents();
+  events.push_back({{"at", 9.6}, {"press", "Button_OnSuccessMultiply"}});
+  const Shot ad = Take(Script(events), 10.2);
+  ASSERT_EQ(ad.summary["panel"], "success") << "the reward has not come yet: the panel waits under the ad";
+  int covered = 0, samples = 0;
+  for (float fy = 0.02f; fy < 1; fy += 0.06f) {
+    for (float fx = 0.02f; fx < 1; fx += 0.06f) {
+      const Rgb o = At(ad.image, {ad.screen.x * fx, ad.screen.y * fy}, ad.screen);
+      const Rgb w = At(won.image, {won.screen.x * fx, won.screen.y * fy}, won.screen);
+      ++samples;
+      covered += std::abs(o.r - w.r) + std::abs(o.g - w.g) + std::abs(o.b - w.b) > 30 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(covered, samples * 9 / 10) << covered << " of " << samples << " points changed";
+  const Rgb corner = At(ad.image, {ad.screen.x * 0.02f, ad.screen.y * 0.5f}, ad.screen);
+  EXPECT_GT(corner.b, corner.g) << "the overlay's backdrop reaches the screen's edge";
+}
+
+TEST_F(GameScreensTest, TheRewardedAdClosedByTheScriptPaysTheMultipliedReward) {
+  nlohmann::json events = SolutionEvents();
+  events.push_back({{"at", 9.6}, {"press", "Button_OnSuccessMultiply"}});
+  events.push_back({{"at", 12.0}, {"ad", "reward"}});
+  events.push_back({{"at", 12.1}, {"ad", "close"}});
+  const Shot after = Take(Script(events), 12.6);
+  EXPECT_EQ(after.summary["panel"], "none") << after.summary.dump();
+  EXPECT_EQ(after.summary["current_level"], 1);
+  const int gold = after.summary["gold"];
+  EXPECT_TRUE(gold == 100 || gold == 150 || gold == 250) << gold;
+}
+
+}  // namespace
+}  // namespace desktop
