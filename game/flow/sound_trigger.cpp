@@ -27,6 +27,7 @@ void SoundTrigger::OnLateFrame() {
 
 void SoundTrigger::Play() { PlaySound(sound); }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): bound as a scene operation, whose text argument comes by value.
 void SoundTrigger::PlaySound(std::string name) {
   sdk::SoundManager* manager = sdk::SoundManager::instance;
   if (!manager) return;
