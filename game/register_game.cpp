@@ -3,6 +3,7 @@
 #include "engine/scene_data/registry.h"
 #include "game/flow/register_flow.h"
 #include "game/flow/settings_toggle.h"
+#include "game/flow/sound_trigger.h"
 #include "game/items/register_items.h"
 #include "game/rig/register_rig.h"
 #include "game/rig/register_rig_physics.h"
@@ -13,6 +14,7 @@ namespace game {
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
   RegisterFlowComponents(registry);
   RegisterSettingsToggle(registry);
+  RegisterSoundTrigger(registry);
   RegisterRigPhysicsComponents(registry);
   RegisterRigComponents(registry);
   RegisterItemComponents(registry);

@@ -96,7 +96,7 @@ void AdOverlay::Draw(Canvas2D& canvas, Vec2 size, double now) const {
       canvas.Disc({size.x / 2, u * 0.12f}, u * 0.028f, {1, 0.72f, 0.1f, 1});
       canvas.GameText("REWARD EARNED!", {size.x / 2, u * 0.255f}, u * 0.035f, {1, 0.9f, 0.3f, 1});
     } else {
-      canvas.GameText("Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s",
+      canvas.GameText(left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s" : "Reward ready",
                       {size.x / 2, u * 0.255f}, u * 0.03f, {1, 1, 1, 1});
     }
   }

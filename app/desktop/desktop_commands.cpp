@@ -26,6 +26,7 @@ and runs the headless autoplay (the shipped level solutions) instead.
   --width W, --height H
                       window size at start (default 540 x 960)
   --colliders         start with the colliders shown (F2)
+  --overlay           start with the developer overlay shown (F1)
   --data-dir DIR, --content DIR, --config FILE, --ads FILE, --remote FILE, --clock ...,
   --script FILE, --frames N, --seconds S, --dt S
                       as for `ropebowl run` (see ropebowl run --help); a window runs until closed
@@ -42,6 +43,7 @@ opaque alpha. The game's portrait screen is letterboxed into W x H (default 540 
   --width W, --height H
                       image size in pixels, 16 to 8192
   --colliders         draw every collider over the scene
+  --overlay           draw the developer overlay (level, last events, notifications)
   --script FILE, --seconds S, --frames N, --data-dir DIR and the other options of ropebowl run
 )";
 
@@ -51,6 +53,7 @@ struct DesktopOptions {
   int width = 540, height = 960;
   bool help = false;
   bool colliders = false;
+  bool overlay = false;
   app::RunOptions run;
 };
 
@@ -84,6 +87,8 @@ DesktopOptions Parse(const std::vector<std::string>& args, bool screenshot) {
       o.help = true;
     } else if (a == "--colliders") {
       o.colliders = true;
+    } else if (a == "--overlay") {
+      o.overlay = true;
     } else if (a == "--width") {
       o.width = ParseSize(a, value());
     } else if (a == "--height") {
@@ -148,6 +153,7 @@ int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
   def.record = o.record;
   def.fixedFrames = !o.record.empty();
   def.showColliders = o.colliders;
+  def.showOverlay = o.overlay;
   def.dataDir = DataDirOf(o.run);
   std::unique_ptr<DesktopHost> host;
   try {
@@ -178,6 +184,7 @@ int RunScreenshotCommand(const std::vector<std::string>& args, std::ostream& out
   def.height = o.height;
   def.screenshot = o.out;
   def.showColliders = o.colliders;
+  def.showOverlay = o.overlay;
   def.dataDir = DataDirOf(o.run);
   std::unique_ptr<DesktopHost> host;
   try {

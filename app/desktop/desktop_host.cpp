@@ -14,6 +14,7 @@
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/session_recorder.h"
 #include "app/desktop/ui_renderer.h"
+#include "engine/audio/sdl_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "platform/ads/ad_profile.h"
@@ -92,15 +93,29 @@ DesktopHost::DesktopHost(const DesktopHostDef& def, std::shared_ptr<app::PlayerA
   ads_ = std::make_unique<AdOverlay>(*viewer_);
   dev_ = std::make_unique<DevOverlay>(def.dataDir);
   bannerNetwork_ = platform::ads::CurrentAdProfile().network;
+  // A window plays its sounds aloud; a screenshot stays silent. A machine without a sound device
+  // plays on silently.
+  if (!def.offscreen) {
+    try {
+      engine::SetAudioBackend(std::make_unique<engine::SdlAudioBackend>());
+      audioInstalled_ = true;
+    } catch (const std::exception& e) {
+      engine::Log::Warning(std::string("No sound: ") + e.what());
+    }
+  }
   if (!def.record.empty()) recorder_ = std::make_unique<SessionRecorder>(def.record);
   engine::Log::Info("Desktop front-end on " + window_->Describe());
 }
 
-DesktopHost::~DesktopHost() = default;
+DesktopHost::~DesktopHost() {
+  if (audioInstalled_) engine::SetAudioBackend(nullptr);
+}
 
 engine::Vec2 DesktopHost::GameScreen(engine::Runtime& runtime) const { return runtime.ScreenSize(); }
 
-void DesktopHost::Attach(engine::Runtime&) {
+void DesktopHost::Attach(engine::Runtime& runtime) {
+  if (def_.showOverlay && !dev_->IsShown()) dev_->Toggle();
+  if (dev_->IsShown()) dev_->Watch(runtime.GetScene());
   lastFrame_ = Clock::now();
   frameStart_ = lastFrame_;
 }
@@ -228,8 +243,15 @@ bool DesktopHost::BeginFrame(engine::Runtime& runtime, int64_t frame, double& se
 }
 
 void DesktopHost::EndFrame(engine::Runtime& runtime, int64_t) {
-  if (def_.offscreen) return;
   const auto updated = Clock::now();
+  if (def_.offscreen) {
+    // Nothing is drawn until the end; the overlay still shows what the frames cost.
+    FrameCosts costs;
+    costs.update = costs.frame = Ms(updated - frameStart_);
+    dev_->TakePhysics(costs.physics, costs.physicsSteps);
+    dev_->AddFrame(costs);
+    return;
+  }
   int w = 0, h = 0;
   window_->DrawableSize(w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -39,6 +39,8 @@ struct DesktopHostDef {
   bool fixedFrames = false;
   /// Draw the colliders from the start (F2 switches them).
   bool showColliders = false;
+  /// Show the developer overlay from the start (F1 switches it).
+  bool showOverlay = false;
   /// The data folder, for the developer overlay's event and notification lists.
   std::filesystem::path dataDir;
 };
@@ -78,6 +80,7 @@ class DesktopHost final : public app::FrameHost {
   Clock::time_point frameStart_;
   bool pointerHeld_ = false;
   bool pressOnAd_ = false;
+  bool audioInstalled_ = false;
   int64_t lastFrameIndex_ = 0;
   std::string bannerNetwork_;
 };

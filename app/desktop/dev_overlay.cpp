@@ -178,7 +178,7 @@ void DevOverlay::Draw(Canvas2D& canvas, engine::Vec2 size, engine::Runtime& runt
   for (const std::string& e : notifications_) rows.emplace_back("  " + e);
   if (notifications_.empty()) rows.emplace_back("  (none scheduled)");
   const float height = line * 1.25f * static_cast<float>(rows.size()) + line;
-  canvas.Rect({0, y + line * 1.4f - height}, {size.x, y + line * 1.4f}, {0, 0, 0, 0.62f});
+  canvas.Rect({0, y + line * 1.4f - height}, {size.x, y + line * 1.4f}, {0.02f, 0.03f, 0.05f, 0.82f});
   for (const std::string& row : rows) {
     canvas.Text(row, {x, y}, line, {0.75f, 1, 0.75f, 1});
     y -= line * 1.25f;

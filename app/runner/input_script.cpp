@@ -1,7 +1,10 @@
 #include "app/runner/input_script.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "app/runner/options.h"
 #include "engine/core/json_file.h"
@@ -13,6 +16,10 @@ using json = nlohmann::json;
 
 // A script is a list of events; a recording of a day's play stays well below this.
 constexpr engine::JsonLimits kScriptLimits{"input script", 8 * engine::kMiB, 32};
+
+// The members an event may have; the error message lists them from here.
+constexpr std::array<std::string_view, 10> kEventMembers = {"at",    "frame", "key",   "pointer", "screen",
+                                                            "world", "press", "focus", "quit",    "ad"};
 
 [[noreturn]] void Bad(const std::string& file, const std::string& pointer, const std::string& expected) {
   throw UsageError("input script " + file + ": " + (pointer.empty() ? "/" : engine::JsonPointerExcerpt(pointer)) +
@@ -37,11 +44,9 @@ ScriptEvent ReadEvent(const json& e, const std::string& file, const std::string&
   ScriptEvent ev;
   ev.where = file + ": " + at + " " + engine::JsonExcerpt(e, 80);
   for (const auto& [key, value] : e.items()) {
-    if (key != "at" && key != "frame" && key != "key" && key != "pointer" && key != "screen" && key != "world" &&
-        key != "press" && key != "focus" && key != "quit" && key != "ad") {
+    if (std::find(kEventMembers.begin(), kEventMembers.end(), key) == kEventMembers.end()) {
       Bad(file, engine::JsonPointerMember(at, key),
-          "an event member: at, frame, key, pointer, screen, world, press, focus, quit or ad (not " +
-              engine::QuoteExcerpt(key) + ")");
+          "an event member: " + engine::JsonMemberList(kEventMembers) + " (not " + engine::QuoteExcerpt(key) + ")");
     }
   }
   if (e.contains("at") == e.contains("frame")) Bad(file, at, "exactly one of \"at\" (seconds) and \"frame\"");

@@ -66,8 +66,6 @@ long long PhysicsWorld::StepCount() const { return impl_->steps; }
 
 void PhysicsWorld::MarkDirty(Node& node) { impl_->MarkDirty(node); }
 
-void PhysicsWorld::MarkRopesDirty() { impl_->ropesDirty = true; }
-
 void PhysicsWorld::Sync() { impl_->Sync(false); }
 
 void PhysicsWorld::PhysicsStep(float seconds) {
@@ -76,7 +74,7 @@ void PhysicsWorld::PhysicsStep(float seconds) {
   const float sub = seconds / static_cast<float>(w.substeps);
   for (int i = 0; i < w.substeps; ++i) w.Substep(i, sub);
   w.WriteBack();
-  for (auto& b : w.bodies) b->body->ClearPending();
+  w.ClearForces();
   ++w.steps;
   if (w.steps % 64 == 0) w.world.getWorldInfo().m_sparsesdf.GarbageCollect();
   w.Dispatch(w.CollectTouching());

@@ -57,4 +57,8 @@ void WorldImpl::Substep(int index, float seconds) {
   }
 }
 
+void WorldImpl::ClearForces() {
+  for (auto& b : bodies) b->body->ClearPending();
+}
+
 }  // namespace engine::physics_detail

@@ -119,7 +119,6 @@ struct WorldImpl {
   std::vector<ObjectRecord*> writeOrder;  // dynamic bodies, parents before children
   std::vector<Node*> dirtyNodes;          // to rebuild before the next step or query, in order marked
   std::unordered_set<const Node*> dirtySet;
-  bool ropesDirty = false;
   bool orderDirty = true;
   std::vector<TouchPair> touching;
   Node* pointerNode = nullptr;
@@ -153,6 +152,7 @@ struct WorldImpl {
 
   // Step (substeps.cpp, pose_sync.cpp, contact_events.cpp).
   void Substep(int index, float seconds);
+  void ClearForces();  // the step's forces and torques are spent
   void WriteBack();
   std::vector<TouchPair> CollectTouching();
   void Dispatch(const std::vector<TouchPair>& now);

@@ -94,11 +94,7 @@ namespace {
 constexpr std::array<std::string_view, 3> kActionMembers = {"target", "operation", "args"};
 
 std::string ActionMemberExpected(std::string_view key) {
-  std::string list;
-  for (size_t i = 0; i < kActionMembers.size(); ++i) {
-    list += (i == 0 ? "" : i + 1 == kActionMembers.size() ? " or " : ", ") + std::string(kActionMembers[i]);
-  }
-  return "an action member: " + list + " (not " + QuoteExcerpt(key) + ")";
+  return "an action member: " + JsonMemberList(kActionMembers) + " (not " + QuoteExcerpt(key) + ")";
 }
 
 }  // namespace

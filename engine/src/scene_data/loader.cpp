@@ -46,11 +46,7 @@ struct MemberTable {
   bool Has(std::string_view key) const { return std::find(names.begin(), names.end(), key) != names.end(); }
   /// "a node member: name, id, ... or template (not "postion")".
   std::string Expected(std::string_view key) const {
-    std::string list;
-    for (size_t i = 0; i < names.size(); ++i) {
-      list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
-    }
-    return what + ": " + list + " (not " + Q(key) + ")";
+    return what + ": " + JsonMemberList(names) + " (not " + Q(key) + ")";
   }
 };
 

@@ -136,7 +136,7 @@ struct GameScreensTest : ::testing::Test {
   }
 
   fs::path Script(const nlohmann::json& events) {
-    const fs::path file = root / ("script" + std::to_string(++scripts_) + ".json");
+    fs::path file = root / ("script" + std::to_string(++scripts_) + ".json");
     std::ofstream(file) << nlohmann::json{{"events", events}}.dump();
     return file;
   }
@@ -150,6 +150,7 @@ struct GameScreensTest : ::testing::Test {
     Rgb best{0, 255, 255};
     for (const auto& rope : shot.ropes) {
       std::vector<Rgb> pixels;
+      pixels.reserve(rope.size());
       for (Vec2 p : rope) pixels.push_back(At(shot.image, p, shot.screen));
       const Rgb m = Mean(pixels);
       if (m.r - m.g > best.r - best.g) best = m;
@@ -174,7 +175,7 @@ TEST_F(GameScreensTest, ALevelStartShowsTheHudOverTheRigAndAStretchedRopeTurnsRe
   // The HUD's level label is drawn in white at the top centre.
   int white = 0;
   for (int x = 180; x < 360; ++x) {
-    const Rgb c = At(start.image, {x / 540.0f * start.screen.x, start.screen.y - 130 * start.screen.y / 1920}, start.screen);
+    const Rgb c = At(start.image, {static_cast<float>(x) / 540.0f * start.screen.x, start.screen.y - 130 * start.screen.y / 1920}, start.screen);
     white += c.r > 230 && c.g > 230 && c.b > 230 ? 1 : 0;
   }
   EXPECT_GT(white, 10) << "LEVEL 1 in white across the top";

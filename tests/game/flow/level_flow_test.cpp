@@ -21,6 +21,22 @@
 namespace game {
 namespace {
 
+// A level item that writes what it is told, and whether its level was on at the time.
+class ItemLog : public engine::Component, public ILevelItem {
+ public:
+  static std::vector<std::string>& Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+  void OnLevelINIT() override { Note("init"); }
+  void OnLevelRESET() override { Note("reset"); }
+
+ private:
+  void Note(const std::string& what) {
+    Lines().push_back(GetNode().Name() + " " + what + (GetNode().IsActiveInHierarchy() ? " on" : " off"));
+  }
+};
+
 class LevelFlowTest : public services_test::ServicesTest {
  protected:
   /// Builds the scene with `levelCount` levels and runs its first frame (the start-up).
@@ -93,7 +109,24 @@ TEST_F(LevelFlowTest, TheCounterModuloTheLevelsPicksTheOneLevelSwitchedOn) {
     EXPECT_EQ(ui->levelText->Text(), "LEVEL " + std::to_string(c.counter + 1));
     EXPECT_EQ(LevelManager::Instance, levelManager);
     EXPECT_EQ(levelManager->levelControllers.size(), 5u);
+    EXPECT_EQ(Rt().GetTime().TargetFrameRate(), 60);
   }
+}
+
+TEST_F(LevelFlowTest, ALoadStartsTheLevelsItemsInOrderWithTheLevelOnAndAResetStopsThemWithItOff) {
+  ItemLog::Lines().clear();
+  Launch(2, 1);
+  // Two items of level 1, listed in the opposite order of their nodes.
+  LevelController& level = *levels[1]->GetComponent<LevelController>();
+  engine::Node& first = levels[1]->CreateChild("Lamp");
+  engine::Node& second = levels[1]->CreateChild("Crate");
+  first.AddComponent<ItemLog>();
+  second.AddComponent<ItemLog>();
+  level.levelItems = {&second, &first};
+  levelManager->ResetLevel();
+  levelManager->LoadLevel();
+  EXPECT_EQ(ItemLog::Lines(), (std::vector<std::string>{"Crate reset off", "Lamp reset off", "Crate init on",
+                                                        "Lamp init on"}));
 }
 
 TEST_F(LevelFlowTest, AResetAfterTheCounterWasRaisedTearsDownTheLevelLoadedBefore) {

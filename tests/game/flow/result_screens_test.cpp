@@ -20,6 +20,9 @@
 #include "engine/ui/ui_rect.h"
 #include "game/flow/end_screen_controller.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/level_controller.h"
+#include "game/rig/finish_controller.h"
+#include "game/rig/glass_character_controller.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
 #include "game/flow/ui_manager.h"
@@ -263,6 +266,24 @@ TEST_F(ResultScreensTest, SetToXColoursTheArrowOnlyForTwoThreeAndFive) {
   EXPECT_EQ(bar.arrow->GetColor(), bar.ColorX5);
   bar.SetToX(2);
   EXPECT_EQ(bar.arrow->GetColor(), bar.ColorX2);
+}
+
+TEST_F(ResultScreensTest, EveryShippedLevelPlacesTheGlassAndTheFinishZoneWhereItSays) {
+  Launch(0);
+  for (int i = 0; i < Levels(); ++i) {
+    SCOPED_TRACE(i);
+    sdk::DataModel::CurrentLevel().Value(i);
+    LevelManager::Instance->ResetLevel();
+    LevelManager::Instance->LoadLevel();
+    const LevelController& level = *LevelManager::Instance->levelControllers[static_cast<size_t>(i)];
+    EXPECT_TRUE(level.GetNode().IsActiveSelf());
+    ASSERT_NE(FinishController::Instance, nullptr);
+    EXPECT_LT(engine::Vec3::Distance(FinishController::Instance->GetNode().Position(), level.finishHolderPos), 1e-4f);
+    Frames(4);  // the glass takes its start pose over three frames and waits for its fill
+    ASSERT_NE(GlassCharacterController::Instance, nullptr);
+    EXPECT_LT(engine::Vec3::Distance(GlassCharacterController::Instance->GetNode().Position(), level.charPosition),
+              1e-3f);
+  }
 }
 
 TEST_F(ResultScreensTest, TheEndScreenShowsItsItemHolderAndSetsAHundredAsTheBase) {

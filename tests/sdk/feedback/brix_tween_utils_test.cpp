@@ -45,10 +45,10 @@ TEST_F(BrixTweenUtilsTest, ALaterCompleteActionReplacesTheEarlierAndItsTimer) {
   const engine::TweenHandle twe = SomeTween();
   std::vector<std::string> calls;
   BrixTweenUtils::SetCallbackParams(twe, std::string("first"));
-  BrixTweenUtils::SetCompleteWithParams(twe, [&](std::any p) { calls.push_back("a:" + std::any_cast<std::string>(p)); },
+  BrixTweenUtils::SetCompleteWithParams(twe, [&](const std::any& p) { calls.push_back("a:" + std::any_cast<std::string>(p)); },
                                         0.5f, *host);
   Step(0.3f);
-  BrixTweenUtils::SetCompleteWithParams(twe, [&](std::any p) { calls.push_back("b:" + std::any_cast<std::string>(p)); },
+  BrixTweenUtils::SetCompleteWithParams(twe, [&](const std::any& p) { calls.push_back("b:" + std::any_cast<std::string>(p)); },
                                         0.5f, *host);
   Step(0.3f);
   EXPECT_TRUE(calls.empty());  // the first timer was stopped
@@ -65,8 +65,8 @@ TEST_F(BrixTweenUtilsTest, StopBrixTweenStopsTheCompleteTimerButNotTheStartTimer
   const engine::TweenHandle twe = SomeTween();
   int starts = 0, completes = 0;
   BrixTweenUtils::SetCallbackParams(twe, 7);
-  BrixTweenUtils::SetStartWithParams(twe, [&](std::any p) { starts += std::any_cast<int>(p); }, 0.2f, *host);
-  BrixTweenUtils::SetCompleteWithParams(twe, [&](std::any) { ++completes; }, 0.2f, *host);
+  BrixTweenUtils::SetStartWithParams(twe, [&](const std::any& p) { starts += std::any_cast<int>(p); }, 0.2f, *host);
+  BrixTweenUtils::SetCompleteWithParams(twe, [&](const std::any&) { ++completes; }, 0.2f, *host);
   Step(0.1f);
   const float x = target.Position().x;
   BrixTweenUtils::StopBrixTween(twe, *host);
@@ -81,7 +81,7 @@ TEST_F(BrixTweenUtilsTest, ATimerWithoutStoredParametersCallsNothingAndLogsTheMi
   const engine::TweenHandle twe = SomeTween();
   bool called = false;
   engine::LogCapture log;
-  BrixTweenUtils::SetCompleteWithParams(twe, [&](std::any) { called = true; }, 0.1f, *host);
+  BrixTweenUtils::SetCompleteWithParams(twe, [&](const std::any&) { called = true; }, 0.1f, *host);
   Step(0.2f);
   EXPECT_FALSE(called);
   EXPECT_TRUE(log.Contains("no callback parameters stored for tween", engine::LogLevel::Error));

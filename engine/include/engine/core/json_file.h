@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -77,6 +78,18 @@ std::string JsonExcerpt(const nlohmann::json& value, size_t maxChars = 40);
 
 /// `pointer` for a message: a key longer than 64 bytes in it is cut, with "...".
 std::string JsonPointerExcerpt(std::string_view pointer);
+
+/// Member names for a message: "target, operation or args".
+template <class Names>
+std::string JsonMemberList(const Names& names) {
+  std::string list;
+  size_t i = 0;
+  for (std::string_view n : names) {
+    list += (i == 0 ? "" : i + 1 == std::size(names) ? " or " : ", ") + std::string(n);
+    ++i;
+  }
+  return list;
+}
 
 /// `pointer` + "/" + `key`, with "~" written "~0" and "/" written "~1".
 std::string JsonPointerMember(const std::string& pointer, std::string_view key);

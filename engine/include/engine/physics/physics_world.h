@@ -62,15 +62,13 @@ class PhysicsWorld : public SceneSystem {
   void NodeDestroyed(Node& node) override;
   void ComponentDestroyed(Component& component) override;
 
-  // Used by the physics components.
-  void MarkDirty(Node& node);
-  void MarkRopesDirty();
 
  private:
   friend class Collider;
   friend class RigidBody;
   friend class Rope;
   physics_detail::WorldImpl& Impl() { return *impl_; }
+  void MarkDirty(Node& node);  // rebuilt before the next step or query
   void PointerCalls();
 
   std::unique_ptr<physics_detail::WorldImpl> impl_;

@@ -90,13 +90,12 @@ class RigidBody : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
-  // Used by the physics world.
-  void ClearPending() { pendingForce_ = pendingTorque_ = Vec3{}; }
-  bool HasInertiaOverride() const { return hasInertiaOverride_; }
-  Vec3 InertiaOverride() const { return inertiaOverride_; }
 
  private:
   friend struct physics_detail::WorldImpl;
+  void ClearPending() { pendingForce_ = pendingTorque_ = Vec3{}; }
+  bool HasInertiaOverride() const { return hasInertiaOverride_; }
+  Vec3 InertiaOverride() const { return inertiaOverride_; }
   void SetRecord(physics_detail::ObjectRecord* record) { record_ = record; }
   void OnSceneChanged(Scene& from) override;
   void Changed();          // the world rebuilds the body before its next step or query
