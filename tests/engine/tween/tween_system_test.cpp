@@ -289,6 +289,22 @@ TEST_F(Tweens, TheCameraShakeStaysWithinItsStrengthAndEndsAtTheStart) {
   EXPECT_EQ(node.Position(), (Vec3{5, 6, 7}));
 }
 
+TEST_F(Tweens, AShakeStartedDuringAnotherLeavesTheNodeAtItsRestPosition) {
+  dt = 1.0f / 60;
+  node.SetPosition({1, 2, 3});
+  TweenDef def;
+  def.duration = 0.2f;
+  int completes = 0;
+  def.onComplete = [&] { ++completes; };
+  tweens.ShakePosition(node, ShakeDef{}, def);
+  Step(5);
+  ASSERT_NE(node.Position(), (Vec3{1, 2, 3}));  // mid-shake
+  tweens.ShakePosition(node, ShakeDef{}, def);
+  Step(30);
+  EXPECT_EQ(completes, 2);
+  EXPECT_EQ(node.Position(), (Vec3{1, 2, 3}));
+}
+
 TEST_F(Tweens, ShakeOptions) {
   struct Case {
     ShakeDef shake;
