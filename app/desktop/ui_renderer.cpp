@@ -53,7 +53,9 @@ void DrawImage(const Frame& f, const engine::Node& node, const engine::Image& im
     (void)euler;
     return;
   }
-  const float radius = std::min(size.x, size.y) * (isButton ? 0.28f : 0.12f);
+  // A panel that covers the screen is square to its edges; smaller shapes get round corners.
+  const bool fullScreen = size.x >= 0.95f * f.gameScreen.x * f.toViewport && size.y >= 0.95f * f.gameScreen.y * f.toViewport;
+  const float radius = fullScreen ? 0 : std::min(size.x, size.y) * (isButton ? 0.28f : 0.12f);
   if (isButton) {
     const float lip = size.y * 0.09f;
     f.canvas.RoundedRect(min + Vec2{0, -lip * 1.6f}, max + Vec2{0, -lip * 0.6f}, radius, {0, 0, 0, 0.22f * c.a});

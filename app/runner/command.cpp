@@ -30,7 +30,7 @@ commands:
   if (!Registry().count("play")) text += "  play                       the desktop window (not in this build: runs headless)\n";
   for (const auto& [name, command] : Registry()) text += "  " + command.usage + "\n";
   text += R"(  prefs [--data-dir DIR]     list the preference store
-  levels [--content DIR] [--json]
+  levels [--content DIR] [--json] [--level N] [--trace]
                              play every level's solution and measure it
   help                       this text
 )";

@@ -54,9 +54,10 @@ void GameManager::OnFrame() {
 void GameManager::OnLevelSuccess() {
   if (levelManager) levelManager->game_context = 2;
   if (FinishController* finish = FinishController::Instance) finish->OnLevelEnd();
+  // The panel opens on the UI manager registered now; one that is gone by then opens nothing.
   UIManager* ui = UIManager::Instance;
   StartRoutine(util::AccumulatingDelay(GetTime(), 1.5f, [ui] {
-    if (ui) ui->OnSuccess();
+    if (ui && UIManager::Instance == ui) ui->OnSuccess();
   }));
 }
 

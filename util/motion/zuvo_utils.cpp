@@ -333,36 +333,21 @@ void ZuvoUtils::SetChildrenStatus(Node* parent, bool isActive) {
   for (Node* child : parent->Children()) child->SetActive(isActive);
 }
 
-void ZuvoUtils::SetGlobalPosX(Node* t, float value) {
-  Vec3 p = t->Position();
-  p.x = value;
-  t->SetPosition(p);
+namespace {
+// Replaces one component (0 x, 1 y, 2 z) of the world or local position.
+void SetPositionComponent(Node* t, int axis, float value, bool local) {
+  Vec3 p = ReadPosition(*t, local);
+  p[axis] = value;
+  WritePosition(*t, local, p);
 }
-void ZuvoUtils::SetGlobalPosY(Node* t, float value) {
-  Vec3 p = t->Position();
-  p.y = value;
-  t->SetPosition(p);
-}
-void ZuvoUtils::SetGlobalPosZ(Node* t, float value) {
-  Vec3 p = t->Position();
-  p.z = value;
-  t->SetPosition(p);
-}
-void ZuvoUtils::SetLocalPosX(Node* t, float value) {
-  Vec3 p = t->LocalPosition();
-  p.x = value;
-  t->SetLocalPosition(p);
-}
-void ZuvoUtils::SetLocalPosY(Node* t, float value) {
-  Vec3 p = t->LocalPosition();
-  p.y = value;
-  t->SetLocalPosition(p);
-}
-void ZuvoUtils::SetLocalPosZ(Node* t, float value) {
-  Vec3 p = t->LocalPosition();
-  p.z = value;
-  t->SetLocalPosition(p);
-}
+}  // namespace
+
+void ZuvoUtils::SetGlobalPosX(Node* t, float value) { SetPositionComponent(t, 0, value, false); }
+void ZuvoUtils::SetGlobalPosY(Node* t, float value) { SetPositionComponent(t, 1, value, false); }
+void ZuvoUtils::SetGlobalPosZ(Node* t, float value) { SetPositionComponent(t, 2, value, false); }
+void ZuvoUtils::SetLocalPosX(Node* t, float value) { SetPositionComponent(t, 0, value, true); }
+void ZuvoUtils::SetLocalPosY(Node* t, float value) { SetPositionComponent(t, 1, value, true); }
+void ZuvoUtils::SetLocalPosZ(Node* t, float value) { SetPositionComponent(t, 2, value, true); }
 
 void ZuvoUtils::TryStopRoutine(engine::Component& behaviour, engine::RoutineHandle& routine) {
   if (routine) behaviour.StopRoutine(routine);

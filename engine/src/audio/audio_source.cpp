@@ -73,52 +73,35 @@ struct FieldCodec<const AudioClip*> {
   }
 };
 
+namespace {
+
+// A field read with its own codec and handed to a setter (the setters keep the voice in step).
+template <class V>
+std::function<void(AudioSource&, const nlohmann::json&, LoadContext&)> Through(void (AudioSource::*set)(V)) {
+  return [set](AudioSource& s, const nlohmann::json& j, LoadContext& ctx) {
+    V v{};
+    FieldCodec<V>::Read(j, v, ctx);
+    (s.*set)(v);
+  };
+}
+
+}  // namespace
+
 void RegisterAudioComponents(ComponentRegistry& registry) {
-  using S = AudioSource;
   registry.Register<AudioSource>("AudioSource")
-      .Field("clip", std::function<void(S&, const nlohmann::json&, LoadContext&)>(
-                         [](S& s, const nlohmann::json& j, LoadContext& ctx) {
-                           const AudioClip* clip = nullptr;
-                           FieldCodec<const AudioClip*>::Read(j, clip, ctx);
-                           s.SetClip(clip);
-                         }))
-      .Field("loop", std::function<void(S&, const nlohmann::json&, LoadContext&)>(
-                         [](S& s, const nlohmann::json& j, LoadContext& ctx) {
-                           bool v = false;
-                           FieldCodec<bool>::Read(j, v, ctx);
-                           s.SetLoop(v);
-                         }))
-      .Field("volume", std::function<void(S&, const nlohmann::json&, LoadContext&)>(
-                           [](S& s, const nlohmann::json& j, LoadContext& ctx) {
+      .Field("clip", Through(&AudioSource::SetClip))
+      .Field("loop", Through(&AudioSource::SetLoop))
+      .Field("volume", std::function<void(AudioSource&, const nlohmann::json&, LoadContext&)>(
+                           [](AudioSource& s, const nlohmann::json& j, LoadContext& ctx) {
                              float v = 0;
                              FieldCodec<float>::Read(j, v, ctx);
                              if (v < 0 || v > 1) ctx.Fail("a volume from 0 to 1");
                              s.SetVolume(v);
                            }))
-      .Field("pitch", std::function<void(S&, const nlohmann::json&, LoadContext&)>(
-                          [](S& s, const nlohmann::json& j, LoadContext& ctx) {
-                            float v = 0;
-                            FieldCodec<float>::Read(j, v, ctx);
-                            s.SetPitch(v);
-                          }))
-      .Field("mute", std::function<void(S&, const nlohmann::json&, LoadContext&)>(
-                         [](S& s, const nlohmann::json& j, LoadContext& ctx) {
-                           bool v = false;
-                           FieldCodec<bool>::Read(j, v, ctx);
-                           s.SetMute(v);
-                         }))
-      .Field("dopplerLevel", std::function<void(S&, const nlohmann::json&, LoadContext&)>(
-                                 [](S& s, const nlohmann::json& j, LoadContext& ctx) {
-                                   float v = 0;
-                                   FieldCodec<float>::Read(j, v, ctx);
-                                   s.SetDopplerLevel(v);
-                                 }))
-      .Field("playOnCreate", std::function<void(S&, const nlohmann::json&, LoadContext&)>(
-                                 [](S& s, const nlohmann::json& j, LoadContext& ctx) {
-                                   bool v = false;
-                                   FieldCodec<bool>::Read(j, v, ctx);
-                                   s.SetPlayOnCreate(v);
-                                 }));
+      .Field("pitch", Through(&AudioSource::SetPitch))
+      .Field("mute", Through(&AudioSource::SetMute))
+      .Field("dopplerLevel", Through(&AudioSource::SetDopplerLevel))
+      .Field("playOnCreate", Through(&AudioSource::SetPlayOnCreate));
 }
 
 }  // namespace engine

@@ -305,13 +305,19 @@ std::string PrefStore::CheckAndLoad(Rows& rows, bool writable) {
       // save is in the operating system's hands and survives the process being killed. Only
       // checkpoints (the log copied back into the file) flush, and a power cut can cost the last
       // commits, never the file's consistency.
-      sqlite::ExecWaitingWhileBusy(db_, PrefStore::kConnectionSettings, options_.busyTimeoutMs);
       if (!hasTable) {
+        // A new file holds nothing that could be lost, so making it (the switch to the log and the
+        // table) does not wait for the disk either: that would be four flushes before the first
+        // frame. A power cut in that moment leaves at worst a damaged empty file, which the next
+        // start moves aside and makes again.
+        sqlite::Exec(db_, "PRAGMA synchronous=OFF");
+        sqlite::ExecWaitingWhileBusy(db_, "PRAGMA journal_mode=WAL", options_.busyTimeoutMs);
         // Several runs started at once on a new folder all find it empty: the first to take the
         // write lock makes the table, the others find it made.
         sqlite::Exec(db_, std::string("BEGIN IMMEDIATE; ") + kCreateTable +
                               "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT");
       }
+      sqlite::ExecWaitingWhileBusy(db_, PrefStore::kConnectionSettings, options_.busyTimeoutMs);
     } else if (!hasTable) {
       return {};  // an empty file read without writing: a store without keys
     }

@@ -277,6 +277,17 @@ size_t TweenSystem::ActiveCount() const {
 
 void TweenSystem::Begin(Tween& t) {
   t.started = true;
+  if (dynamic_cast<ShakeTween*>(&t)) {
+    // A shake that starts while another shakes the same node would take the shaken position as its
+    // rest and leave the node there: the running one ends first, back at its start.
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+      Tween& other = *tweens_[i];
+      if (&other != &t && !other.dead && other.started && other.node == t.node && other.def.space == t.def.space &&
+          dynamic_cast<ShakeTween*>(&other)) {
+        Kill({other.id}, true);
+      }
+    }
+  }
   t.Begin(random_);
   if (t.def.onStart) t.def.onStart();
 }

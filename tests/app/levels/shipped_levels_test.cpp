@@ -132,7 +132,7 @@ struct ShippedLevels : ::testing::Test {
                                       "--script", file.string(), "--seconds", std::to_string(seconds)},
                                      out, err);
     EXPECT_EQ(code, 0) << err.str();
-    return nlohmann::json::parse(out.str());
+    return code == 0 ? nlohmann::json::parse(out.str()) : nlohmann::json::object();
   }
   static std::string Solution(int level) {
     std::ifstream in(kContent / "solutions" / ("level-0" + std::to_string(level) + ".json"));

@@ -141,6 +141,47 @@ TEST(Handles, TheRopeReddensWithStretchAndTearsTheRigAtItsMaximum) {
   EXPECT_TRUE(r.failPanel->IsActiveSelf()) << "the level fails 2 s after the tear";
 }
 
+TEST(Handles, AHandleThatHitsATrapLosesItsRopeAloneAndPlayGoesOn) {
+  nlohmann::json spikes = {{"name", "Spikes"}, {"tag", "Trap"}, {"position", {-4.5, 4, 0}},
+                           {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {0.6, 0.6, 1}}}}}}}};
+  RigScene r(nlohmann::json::array({spikes}));
+  r.LoadAndPlay();
+  r.Drag({-3, 4, 0}, {-5, 4, 0}, 0.2f);  // swung into the spikes
+  r.Frames(10);
+  DragMoverObject& left = *r.handles[0];
+  EXPECT_FALSE(left.isActive);
+  EXPECT_FALSE(left.myRopeConnection->IsEnabled());
+  EXPECT_FALSE(r.Body(0).IsKinematic()) << "it falls free";
+  EXPECT_FALSE(r.glass->isBroken);
+  EXPECT_TRUE(r.handles[1]->isActive);
+  EXPECT_TRUE(r.handles[2]->isActive);
+  r.Seconds(3);
+  EXPECT_FALSE(r.failPanel->IsActiveSelf());
+}
+
+TEST(Handles, AFingerDownAtTheEndOfPlayDropsItsHandleOnlyAtTheFirstReleaseOfTheNextLevel) {
+  RigScene r;
+  r.LoadAndPlay();
+  DragMoverObject& top = *r.handles[2];
+  r.Drag({0, 6, 0}, {0.5f, 6.5f, 0}, 0.3f);
+  r.glass->SetItemsGameEnd();  // as a win does
+  r.Up();
+  r.Frames(2);
+  EXPECT_FALSE(r.Body(2).IsKinematic()) << "the release after the game end is not seen";
+  EXPECT_TRUE(top.targetMatching->IsEnabled());
+  EXPECT_TRUE(top.myDragController->isFollowingMouse);
+
+  r.glass->OnLevelRESET();
+  r.Load();
+  r.Seconds(1.4f);
+  r.Down({-3, 4, 0});
+  r.Frames(2);
+  r.Up();
+  r.Frames(1);
+  EXPECT_FALSE(top.myDragController->isFollowingMouse) << "the next level's first release drops it";
+  EXPECT_FALSE(top.targetMatching->IsEnabled());
+}
+
 TEST(Glass, ATrapBreaksTheBowlOnceAndTheLevelFailsTwoSecondsLater) {
   nlohmann::json trap = {{"name", "Trap"}, {"tag", "Trap"}, {"position", {0, -10, 0}},
                          {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {1, 1, 1}}, {"isTrigger", true}}}}}}};

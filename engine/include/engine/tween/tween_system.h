@@ -119,7 +119,9 @@ class TweenSystem : public SceneSystem {
   TweenHandle Rotate(Node& node, Vec3 degrees, const TweenDef& def) { return Rotate(node, Quat::Euler(degrees), def); }
   /// Local scale to `target`.
   TweenHandle Scale(Node& node, Vec3 target, const TweenDef& def);
-  /// Shakes the position (world or local per `def.space`) and ends at the start position.
+  /// Shakes the position (world or local per `def.space`) and ends at the start position. A shake
+  /// that starts while another one shakes the node first completes that one (back at its start), so
+  /// that shakes in quick succession never leave the node displaced.
   TweenHandle ShakePosition(Node& node, const ShakeDef& shake, const TweenDef& def);
   /// Punches the position, the local rotation (`punch` in Euler degrees, applied after the start
   /// rotation) or the local scale; each ends at its start value.
