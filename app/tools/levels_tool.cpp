@@ -271,7 +271,21 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
     row.reason = "no solution at " + file.string();
     return row;
   }
-  play.Play(LoadInputScript(file));
+  try {
+    InputScript script = LoadInputScript(file);
+    for (const ScriptEvent& e : script.events) {
+      using Kind = ScriptEvent::Kind;
+      if (e.kind != Kind::PointerDown && e.kind != Kind::PointerMove && e.kind != Kind::PointerUp) {
+        throw UsageError(e.where + ": a solution plays as a player does: pointer downs, moves and ups only");
+      }
+      if (!e.at) throw UsageError(e.where + ": a solution times its events with \"at\" (seconds from the load)");
+    }
+    play.Play(std::move(script));
+  } catch (const UsageError& e) {
+    // A solution that cannot be played is that level's fault, not the table's.
+    row.reason = e.what();
+    return row;
+  }
 
   // The moments the level's cannons fire, for the trace: a solution keeps its fingers off the
   // screen while the camera shakes.

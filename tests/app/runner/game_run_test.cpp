@@ -201,6 +201,17 @@ TEST_F(GameRunTest, AutoplayOfTheShippedGameWinsTheFirstFourLevelsOnAFreshDataFo
   EXPECT_EQ(s["level_text"], "LEVEL 5");
 }
 
+TEST_F(GameRunTest, OnAWiderOrSmallerScreenTheLevelsAreFramedAndStillWon) {
+  for (const char* screen : {"1440x1920", "540x960"}) {
+    SCOPED_TRACE(screen);
+    fs::remove_all(root);
+    const Result r = Run({"--autoplay", "--levels", "2", "--screen", screen});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.Summary()["current_level"], 2);
+    EXPECT_EQ(r.Summary()["gold"], 100);
+  }
+}
+
 TEST_F(GameRunTest, AutoplayWinsEachLevelClaimsItAndReportsOneLinePerLevel) {
   const std::string content = SmallContent(3);
   for (int i = 0; i < 3; ++i) Solution(i, kWin);

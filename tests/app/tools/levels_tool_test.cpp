@@ -54,6 +54,7 @@ struct BrokenContent {
     std::filesystem::remove_all(root);
     std::filesystem::copy(engine::Paths::ContentDir(), root, std::filesystem::copy_options::recursive);
     std::ofstream(root / "solutions" / "level-04.json") << R"({"events": []})";
+    std::ofstream(root / "solutions" / "level-05.json") << R"({"events": [{"at": 2, "key": "Z"}]})";
   }
   ~BrokenContent() { std::filesystem::remove_all(root); }
 };
@@ -68,6 +69,15 @@ TEST(LevelsTool, ALevelItsSolutionNoLongerWinsIsMarkedAndTheCommandFails) {
   EXPECT_FALSE(rows[0]["won"].get<bool>());
   EXPECT_EQ(rows[0]["reason"], "not won within 60 s");
   EXPECT_NE(json.err.find("level 4"), std::string::npos) << json.err;
+
+  // A solution that does not play as a player does is that level's loss, with the reason.
+  const Result bad = RunTool({"--content", content.root.string(), "--level", "5", "--json"});
+  EXPECT_EQ(bad.code, 1);
+  const auto badRows = nlohmann::json::parse(bad.out);
+  ASSERT_EQ(badRows.size(), 1u);
+  EXPECT_FALSE(badRows[0]["won"].get<bool>());
+  EXPECT_NE(badRows[0]["reason"].get<std::string>().find("pointer downs, moves and ups only"), std::string::npos)
+      << badRows[0].dump();
 
   const Result table = RunTool({"--content", content.root.string(), "--level", "4"});
   EXPECT_EQ(table.code, 1);

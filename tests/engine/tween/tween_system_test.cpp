@@ -183,6 +183,27 @@ TEST_F(Tweens, ATweenOfADestroyedOrInactiveNodeStopsWithoutCalls) {
   EXPECT_EQ(calls, 0);
 }
 
+TEST_F(Tweens, ATweenOfANodeKeptAcrossASceneChangeEndsWithTheOldScene) {
+  node.SetKeepOnSceneChange(true);
+  int calls = 0;
+  TweenDef def = Linear(1.0f);
+  def.onUpdate = [&] { ++calls; };
+  tweens.Move(node, {4, 0, 0}, def);
+  Step();
+  rt.ChangeScene("next", [](Scene&) {});
+  Step();  // the change happens at the end of this frame
+  const int before = calls;
+  const float x = node.Position().x;
+  Step(6);
+  EXPECT_EQ(calls, before);
+  EXPECT_EQ(node.Position().x, x);
+  EXPECT_EQ(&node.GetScene(), &rt.GetScene());
+  // The new scene tweens it afresh.
+  TweenSystem::Of(node).Move(node, {0, 0, 0}, Linear(0.25f));
+  Step();
+  EXPECT_EQ(node.Position().x, 0.0f);
+}
+
 TEST_F(Tweens, RotateTakesTheShortestWay) {
   node.SetEulerAngles({0, 350, 0});
   tweens.Rotate(node, Vec3{0, 10, 0}, Linear(1.0f));

@@ -284,6 +284,17 @@ TEST(CameraPick, ASphereOfRadiusPointThreeAlongTheTouchRayGrabsHandlesOnTheirLay
   }
 }
 
+TEST(CameraPick, AHeldTouchPicksOnlyInTheFrameItWentDown) {
+  RigScene r;
+  r.LoadAndPlay();
+  r.Down({0, 6, 0});
+  r.Frames(1);
+  ASSERT_FALSE(r.Body(2).IsKinematic());
+  r.Body(2).SetKinematic(true);  // were the pick to run again, the grab would make it dynamic
+  r.Frames(5);
+  EXPECT_TRUE(r.Body(2).IsKinematic());
+}
+
 TEST(CameraController, FitsThePlayAreaToTheScreenAndAShakeEndsWhereItBegan) {
   struct Case {
     engine::Vec2 screen;
