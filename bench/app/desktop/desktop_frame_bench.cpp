@@ -1,7 +1,8 @@
 // What a frame of the heaviest shipped level costs on this machine's software GL at 1280 x 720:
 // the game's frame (one `StepFrame`), the same frame drawn (scene, sprites, HUD into an offscreen
 // target, finished with `glFinish` so that the GL work is counted) and, beside them, the frame
-// headless. The heaviest level is the one with the most meshes, ropes and colliders on screen.
+// headless. The heaviest level is the one of the shipped levels with the most meshes, ropes and
+// colliders on screen.
 // Budget: the drawing at most 4 ms per frame (counter `draw_ms`), so 60 frames a second hold.
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "engine/physics/rope.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_world.h"
+#include "game/flow/level_manager.h"
 #include "platform/ads/ad_viewer.h"
 
 namespace {
@@ -28,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kLevels = 4;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -74,9 +75,10 @@ int Weight(engine::Scene& scene) {
 int HeaviestLevel() {
   static int heaviest = -1;
   if (heaviest >= 0) return heaviest;
-  int best = -1;
-  for (int level = 0; level < kLevels; ++level) {
+  int best = -1, levels = 1;
+  for (int level = 0; level < levels; ++level) {
     WithLevel(level, [&](engine::Runtime& rt) {
+      if (game::LevelManager::Instance) levels = static_cast<int>(game::LevelManager::Instance->levelControllers.size());
       const int w = Weight(rt.GetScene());
       if (w > best) best = w, heaviest = level;
     });
