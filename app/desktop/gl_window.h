@@ -50,6 +50,8 @@ class GlWindow {
   std::string Describe() const;
 
  private:
+  void Open(const GlWindowDef& def);
+
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool offscreen_ = false;

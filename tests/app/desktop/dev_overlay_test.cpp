@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DevOverlayFiles : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / "ropebowl-dev-overlay-test";
+  fs::path dir = fs::temp_directory_path() / ("ropebowl-dev-overlay-" + std::to_string(::getpid()));
   DevOverlayFiles() {
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -3,6 +3,7 @@
 // checked where the scene says its parts are.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,7 +80,7 @@ class Probe final : public app::FrameHost {
 
 struct GameScreensTest : ::testing::Test {
   fs::path root = fs::temp_directory_path() /
-                  ("ropebowl-screens-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("ropebowl-screens-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   GameScreensTest() {
     fs::remove_all(root);
     fs::create_directories(root);
