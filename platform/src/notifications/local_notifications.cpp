@@ -7,15 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
 #include "common/stand_in.h"
 #include "engine/core/clock.h"
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "platform/analytics/analytics_outbox.h"
@@ -25,8 +24,9 @@ namespace {
 
 using nlohmann::json;
 
-// A schedule file is a few kilobytes; anything far larger is not one of ours.
-constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+// A schedule file is a few kilobytes of a flat array of flat objects; anything far larger or deeper
+// is not one of ours.
+const engine::JsonLimits kLimits{"notifications file", 4 * engine::kMiB, 4};
 
 std::string Describe(const std::filesystem::path& file, size_t index, const char* key, const char* expected) {
   return file.string() + ": notification " + std::to_string(index) + ": \"" + key + "\" must be " + expected;
@@ -122,23 +122,9 @@ std::string FormatFireTime(engine::DateTime t) {
 }
 
 std::vector<LocalNotification> ReadNotificationsFile(const std::filesystem::path& file) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) throw std::runtime_error("cannot read " + file.string() + ": " + ec.message());
-  if (size > kMaxFileBytes) {
-    throw std::runtime_error(file.string() + ": " + std::to_string(size) + " bytes, more than a schedule holds (" +
-                             std::to_string(kMaxFileBytes) + ")");
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + file.string());
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  json root;
-  try {
-    root = json::parse(buffer.str());
-  } catch (const json::parse_error& e) {
-    throw std::runtime_error(file.string() + ": not valid JSON (at byte " + std::to_string(e.byte) + ")");
-  }
+  // The bounded reader refuses a file that is too large, too deep or holds a number beyond a double
+  // (1e309), naming the file and the place; the plain parser threw those past its syntax handler.
+  const json root = engine::ReadJsonFile(file, kLimits);
   if (!root.is_array()) throw std::runtime_error(file.string() + ": must hold a JSON array of notifications");
   std::vector<LocalNotification> out;
   for (size_t i = 0; i < root.size(); ++i) {

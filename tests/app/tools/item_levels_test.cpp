@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/runner/input_script.h"
@@ -17,6 +18,7 @@
 #include "engine/render/particle_emitter.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/level_manager.h"
+#include "game/items/cannon_ball_breaker_controller.h"
 #include "game/items/cannonball_controller.h"
 #include "game/items/crashable_item.h"
 #include "game/items/equipable_item.h"
@@ -139,6 +141,32 @@ TEST(ItemLevels, ACrashedCrateIsWholeAgainAfterAReloadAndTheLevelPlaysAgain) {
   for (int i = 0; i < 60 * 40 && !play.Won() && !play.Lost(); ++i) play.Step();
   EXPECT_TRUE(play.Won());
   EXPECT_FALSE(crate.mCollider->IsEnabled());
+}
+
+TEST(ItemLevels, TheCannonsResetPutsTheFallenPiecesBackAndHidesThem) {
+  const int32_t index = LevelIndex("Cannon");
+  app::LevelPlay play(index, DataDir());
+  auto& cannon = ItemOf<game::CannonballController>(play, "Cannon");
+  auto& crate = ItemOf<game::CrashableItem>(play, "Crate");
+  ASSERT_EQ(cannon.wallObjectTr.size(), 3u);
+  std::vector<Vec3> start;
+  for (const engine::Node* piece : cannon.wallObjectTr) start.push_back(piece->LocalPosition());
+  play.Play(app::LoadInputScript(app::SolutionPath(index)));
+  for (int i = 0; i < 900 && crate.mCollider->IsEnabled(); ++i) play.Step();
+  ASSERT_FALSE(crate.mCollider->IsEnabled()) << "the shot never broke the crate";
+  play.Seconds(1);
+  engine::Node& broken = *crate.activeOnCrashObj;
+  EXPECT_TRUE(broken.IsActiveSelf());
+  EXPECT_GT(Vec3::Distance(cannon.wallObjectTr[0]->LocalPosition(), start[0]), 0.05f);  // it fell
+
+  play.Runtime().GetInput().InjectKeyDown(engine::Key::R);
+  play.Step();
+  EXPECT_FALSE(broken.IsActiveSelf());
+  for (size_t i = 0; i < start.size(); ++i) {
+    EXPECT_LT(Vec3::Distance(cannon.wallObjectTr[i]->LocalPosition(), start[i]), 1e-4f) << i;
+  }
+  EXPECT_FALSE(cannon.isActivated);
+  EXPECT_TRUE(cannon.breakerController->GetNode().IsActiveSelf());
 }
 
 TEST(ItemLevels, ASwitchHitTwiceClosesTheGateAgain) {

@@ -85,7 +85,10 @@ TEST_F(Notifications, BadFilesAreRefusedWithWhereTheyAreBad) {
     const char* message;
   };
   const Case cases[] = {
-      {"[{\"title\": ", "not valid JSON (at byte"},
+      {"[{\"title\": ", "expected valid JSON"},
+      {"[[[[[[]]]]]]", "at most 4 levels of nested arrays and objects"},
+      {R"([{"title":"a","text":"b","delay_hours":1e309,"fire_at":"2026-12-23T10:00:00","small_icon":"i","large_icon":"j","data":""}])",
+       "/0/delay_hours"},
       {"{\"title\": \"x\"}", "must hold a JSON array"},
       {"[17]", "notification 0 must be an object"},
       {R"([{"title":"a","text":"b","delay_hours":1,"fire_at":"2026-12-23T10:00:00","small_icon":"i","large_icon":"j","data":""},
@@ -113,7 +116,7 @@ TEST_F(Notifications, AnUnreadableFileIsKeptAsideAndLoggedNotOverwritten) {
   Write("[{broken");
   engine::LogCapture log;
   SharedLocalNotifications().Post("t", "m", engine::TimeSpan::FromHours(2), "icon_0", "icon_1", "");
-  EXPECT_TRUE(log.Contains("not valid JSON", engine::LogLevel::Error));
+  EXPECT_TRUE(log.Contains("expected valid JSON", engine::LogLevel::Error));
   std::ifstream aside(dir / "notifications.json.unreadable-1", std::ios::binary);
   std::stringstream kept;
   kept << aside.rdbuf();
