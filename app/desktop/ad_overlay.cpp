@@ -33,6 +33,12 @@ bool AdOverlay::Update(double now) {
   return viewer_.EarnReward();
 }
 
+bool AdOverlay::AutoAct(double now, bool earnReward) {
+  if (!IsOpen() || viewer_.SecondsLeft(now) > 0) return false;
+  if (earnReward) viewer_.EarnReward();
+  return viewer_.Close();
+}
+
 AdHit AdOverlay::HitTest(Vec2 point, Vec2 size, double now) const {
   if (!IsOpen()) return AdHit::None;
   const Vec2 c = CloseCentre(size);

@@ -24,6 +24,10 @@ class AdOverlay {
   bool CanClose(double now) const;
   /// Earns the reward of a rewarded ad once its countdown has run out; returns whether it did now.
   bool Update(double now);
+  /// For runs nobody watches (a screenshot of an autoplay): once the countdown has run out, earns a
+  /// rewarded ad's reward when `earnReward` and closes the ad, as the headless viewer does. Returns
+  /// whether it closed one.
+  bool AutoAct(double now, bool earnReward);
   /// Where a press at `point` lands, in pixels of a viewport of `size` (origin bottom-left).
   AdHit HitTest(engine::Vec2 point, engine::Vec2 size, double now) const;
 

@@ -7,6 +7,7 @@
 #include "app/desktop/gl_window.h"
 #include "app/runner/command.h"
 #include "app/runner/headless_runner.h"
+#include "app/runner/input_script.h"
 #include "app/runner/options.h"
 #include "engine/core/paths.h"
 #include "platform/ads/ad_viewer.h"
@@ -183,6 +184,15 @@ int RunScreenshotCommand(const std::vector<std::string>& args, std::ostream& out
   def.width = o.width;
   def.height = o.height;
   def.screenshot = o.out;
+  // Nobody watches a screenshot's ads: they close as the ad profile says, unless the script acts
+  // on them itself. (A bad script is reported by the run.)
+  def.autoCloseAds = true;
+  if (!o.run.script.empty()) {
+    try {
+      def.autoCloseAds = !app::LoadInputScript(o.run.script).HasAdEvents();
+    } catch (const app::UsageError&) {
+    }
+  }
   def.showColliders = o.colliders;
   def.showOverlay = o.overlay;
   def.dataDir = DataDirOf(o.run);

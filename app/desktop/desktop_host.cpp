@@ -92,7 +92,6 @@ DesktopHost::DesktopHost(const DesktopHostDef& def, std::shared_ptr<app::PlayerA
   ui_ = std::make_unique<UiRenderer>();
   ads_ = std::make_unique<AdOverlay>(*viewer_);
   dev_ = std::make_unique<DevOverlay>(def.dataDir);
-  bannerNetwork_ = platform::ads::CurrentAdProfile().network;
   // A window plays its sounds aloud; a screenshot stays silent. A machine without a sound device
   // plays on silently.
   if (!def.offscreen) {
@@ -114,6 +113,10 @@ DesktopHost::~DesktopHost() {
 engine::Vec2 DesktopHost::GameScreen(engine::Runtime& runtime) const { return runtime.ScreenSize(); }
 
 void DesktopHost::Attach(engine::Runtime& runtime) {
+  // The run has set its ad profile (--ads) by now.
+  const platform::ads::AdProfile profile = platform::ads::CurrentAdProfile();
+  bannerNetwork_ = profile.network;
+  earnReward_ = profile.earnReward;
   if (def_.showOverlay && !dev_->IsShown()) dev_->Toggle();
   if (dev_->IsShown()) dev_->Watch(runtime.GetScene());
   lastFrame_ = Clock::now();
@@ -245,6 +248,7 @@ bool DesktopHost::BeginFrame(engine::Runtime& runtime, int64_t frame, double& se
 void DesktopHost::EndFrame(engine::Runtime& runtime, int64_t) {
   const auto updated = Clock::now();
   if (def_.offscreen) {
+    if (def_.autoCloseAds) ads_->AutoAct(runtime.GetTime().UnscaledTimeSinceStart(), earnReward_);
     // Nothing is drawn until the end; the overlay still shows what the frames cost.
     FrameCosts costs;
     costs.update = costs.frame = Ms(updated - frameStart_);

@@ -41,6 +41,9 @@ struct DesktopHostDef {
   bool showColliders = false;
   /// Show the developer overlay from the start (F1 switches it).
   bool showOverlay = false;
+  /// Shown ads close by themselves when their countdown ends (offscreen runs whose script does not
+  /// act on ads, such as a screenshot of an autoplay).
+  bool autoCloseAds = false;
   /// The data folder, for the developer overlay's event and notification lists.
   std::filesystem::path dataDir;
 };
@@ -83,6 +86,7 @@ class DesktopHost final : public app::FrameHost {
   bool audioInstalled_ = false;
   int64_t lastFrameIndex_ = 0;
   std::string bannerNetwork_;
+  bool earnReward_ = true;
 };
 
 }  // namespace desktop

@@ -92,6 +92,36 @@ TEST_F(ScreenshotTest, AWideImageLetterboxesThePortraitScreenAndIsTheSameFrameEv
   EXPECT_GT(inside.b, 180);
 }
 
+TEST_F(ScreenshotTest, AdsNobodyWatchesCloseAsTheProfileSaysUnlessTheScriptActsOnThem) {
+  // The shipped game: the first level's solution, then the multiply button asks for a rewarded ad.
+  std::ifstream in(fs::path(ROPEBOWL_SOURCE_DIR) / "content/solutions/level-00.json");
+  nlohmann::json events = nlohmann::json::parse(in)["events"];
+  events.push_back({{"at", 9.6}, {"press", "Button_OnSuccessMultiply"}});
+  const fs::path script = root / "multiply.json";
+  std::ofstream(script) << nlohmann::json{{"events", events}}.dump();
+  auto summaryOf = [&](const fs::path& file) {
+    std::ostringstream out, err;
+    const int code = app::RunCommand({"screenshot", "--out", (root / "ad.png").string(), "--script", file.string(),
+                                      "--seconds", "13", "--data-dir", (root / file.stem()).string(), "--clock",
+                                      "2026-03-01T12:00:00"},
+                                     out, err);
+    EXPECT_EQ(code, 0) << err.str();
+    return nlohmann::json::parse(out.str());
+  };
+  // The ad closes with its reward after its countdown: the next level, the multiplied coins.
+  const nlohmann::json watched = summaryOf(script);
+  EXPECT_EQ(watched["current_level"], 1) << watched.dump();
+  const int gold = watched["gold"];
+  EXPECT_TRUE(gold == 100 || gold == 150 || gold == 250) << gold;
+  // A script that acts on ads keeps the ad open until it says so.
+  events.push_back({{"at", 12.9}, {"ad", "click"}});
+  const fs::path acting = root / "acting.json";
+  std::ofstream(acting) << nlohmann::json{{"events", events}}.dump();
+  const nlohmann::json waiting = summaryOf(acting);
+  EXPECT_EQ(waiting["current_level"], 0) << waiting.dump();
+  EXPECT_EQ(waiting["panel"], "success");
+}
+
 TEST_F(ScreenshotTest, BadOptionsExitWithCodeTwoAndSayWhat) {
   struct Case {
     std::vector<std::string> args;
