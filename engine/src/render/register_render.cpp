@@ -55,6 +55,10 @@ struct FieldCodec<AnimatorState> {
 
 namespace {
 
+// Particles and drops are drawn one sprite each and spawned one by one: a count in the millions
+// would stall a frame and exhaust memory, so scene files keep them to what a screen can show.
+constexpr int kMaxSprites = 10000;
+
 /// {"_Arc2": 360, "_Glow": 0.5}: floats by property name.
 void ReadFloats(PropertyBlock& block, const nlohmann::json& j, LoadContext& ctx) {
   if (!j.is_object()) ctx.Fail("an object of numbers by property name");
@@ -117,8 +121,11 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
       .Field("playOnEnable",
              [](PE& e, const nlohmann::json& j, LoadContext& c) { FieldCodec<bool>::Read(j, e.def.playOnEnable, c); })
       .Field("burst", [](PE& e, const nlohmann::json& j, LoadContext& c) { FieldCodec<int>::Read(j, e.def.burst, c); })
+      .Range(0, kMaxSprites)
       .Field("rate", [](PE& e, const nlohmann::json& j, LoadContext& c) { FieldCodec<float>::Read(j, e.def.rate, c); })
+      .AtLeast(0)
       .Field("lifetime", [](PE& e, const nlohmann::json& j, LoadContext& c) { FieldCodec<float>::Read(j, e.def.lifetime, c); })
+      .AtLeast(0)
       .Field("speed", [](PE& e, const nlohmann::json& j, LoadContext& c) { FieldCodec<float>::Read(j, e.def.speed, c); })
       .Field("spread", [](PE& e, const nlohmann::json& j, LoadContext& c) { FieldCodec<float>::Read(j, e.def.spread, c); })
       .Field("gravityScale",
@@ -127,6 +134,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
       .Field("color", [](PE& e, const nlohmann::json& j, LoadContext& c) { FieldCodec<Color>::Read(j, e.def.color, c); })
       .Field("maxParticles",
              [](PE& e, const nlohmann::json& j, LoadContext& c) { FieldCodec<int>::Read(j, e.def.maxParticles, c); })
+      .Range(0, kMaxSprites)
       .Field("seed", [](PE& e, const nlohmann::json& j, LoadContext& c) { FieldCodec<uint32_t>::Read(j, e.def.seed, c); })
       .Operation("Play", &PE::Play);
 
@@ -146,14 +154,19 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
   registry.Register<DropSpawner>("DropSpawner")
       .Field("source", &DropSpawner::source)
       .Field("dropsPerLevel", &DropSpawner::dropsPerLevel)
+      .AtLeast(0)
       .Field("rate", &DropSpawner::rate)
+      .AtLeast(0)
       .Field("lifetime", &DropSpawner::lifetime)
+      .AtLeast(0)
       .Field("radius", &DropSpawner::radius)
+      .AtLeast(0)
       .Field("speed", &DropSpawner::speed)
       .Field("scatter", &DropSpawner::scatter)
       .Field("gravityScale", &DropSpawner::gravityScale)
       .Field("color", &DropSpawner::color)
       .Field("maxDrops", &DropSpawner::maxDrops)
+      .Range(0, kMaxSprites)
       .Field("seed", &DropSpawner::seed)
       .Operation("Spawn", &DropSpawner::Spawn);
 }
