@@ -5,37 +5,15 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "support/frame_counting.h"
 
 namespace engine {
 namespace {
 
-class Host : public Component {};
+using Host = support::FrameCounting::Host;
 
 // Counts frames until an action runs, for each way of deferring it.
-class Routines : public ::testing::Test {
- public:
-  void SetUp() override {
-    host = &node.AddComponent<Host>();
-    scene.Build();
-    rt.StepFrame(dt);  // frame 1: the host has started
-  }
-  /// Frames stepped after the start call until `ran` turned true; -1 if it ran inside the start
-  /// call, 0 if it never ran within `limit` frames.
-  int FramesUntil(const bool& ran, int limit = 400) {
-    if (ran) return -1;
-    for (int i = 1; i <= limit; ++i) {
-      rt.StepFrame(dt);
-      if (ran) return i;
-    }
-    return 0;
-  }
-
-  float dt = 1.0f / 60;
-  Runtime rt;
-  Scene& scene = rt.GetScene();
-  Node& node = scene.CreateNode("host");
-  Host* host = nullptr;
-};
+class Routines : public support::FrameCounting {};
 
 /// Waits `seconds` of scaled time, then runs `done`.
 Routine After(float seconds, std::function<void()> done) {

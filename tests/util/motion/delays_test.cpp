@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/runtime.h"
+#include "support/frame_counting.h"
 #include "util/motion/accumulating_delay.h"
 #include "util/motion/zuvo_utils.h"
 
@@ -14,33 +15,10 @@ using engine::Node;
 using engine::Runtime;
 using engine::Scene;
 
-class Host : public Component {};
+using Host = support::FrameCounting::Host;
 
 // Counts frames until a deferred action runs.
-class Delays : public ::testing::Test {
- public:
-  void SetUp() override {
-    host = &node.AddComponent<Host>();
-    scene.Build();
-    rt.StepFrame(dt);  // frame 1: the host has started
-  }
-  /// Frames stepped after the start call until `ran` turned true; -1 if it ran inside the start
-  /// call, 0 if it never ran within `limit` frames.
-  int FramesUntil(const bool& ran, int limit = 400) {
-    if (ran) return -1;
-    for (int i = 1; i <= limit; ++i) {
-      rt.StepFrame(dt);
-      if (ran) return i;
-    }
-    return 0;
-  }
-
-  float dt = 1.0f / 60;
-  Runtime rt;
-  Scene& scene = rt.GetScene();
-  Node& node = scene.CreateNode("host");
-  Host* host = nullptr;
-};
+class Delays : public support::FrameCounting {};
 
 TEST_F(Delays, AccumulatingDelayCountsTheStartingFrameAndComparesStrictly) {
   struct Case {
