@@ -45,37 +45,6 @@ std::optional<engine::Key> GameKey(SDL_Keycode key) {
   }
 }
 
-// An offscreen target for screenshots: colour and depth of the requested size.
-class OffscreenTarget {
- public:
-  OffscreenTarget(int width, int height) {
-    glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glGenRenderbuffers(2, rb_);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      Release();
-      throw DesktopError("An offscreen image of " + std::to_string(width) + " x " + std::to_string(height) +
-                         " pixels cannot be drawn on this GL");
-    }
-  }
-  ~OffscreenTarget() { Release(); }
-  OffscreenTarget(const OffscreenTarget&) = delete;
-  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
-
- private:
-  void Release() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(2, rb_);
-    glDeleteFramebuffers(1, &fbo_);
-  }
-  unsigned fbo_ = 0, rb_[2] = {0, 0};
-};
 
 }  // namespace
 

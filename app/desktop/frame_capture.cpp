@@ -5,10 +5,36 @@
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <string>
 
 #include "app/desktop/gl_window.h"
 
 namespace desktop {
+
+OffscreenTarget::OffscreenTarget(int width, int height) {
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glGenRenderbuffers(2, rb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Release();
+    throw DesktopError("An offscreen image of " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels cannot be drawn on this GL");
+  }
+}
+
+OffscreenTarget::~OffscreenTarget() { Release(); }
+
+void OffscreenTarget::Release() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(2, rb_);
+  glDeleteFramebuffers(1, &fbo_);
+}
 
 Image ReadFramebuffer(int width, int height) {
   Image image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};

@@ -1,11 +1,25 @@
 #pragma once
-// Reading a frame back and writing it as a PNG.
+// Drawing into an offscreen image, reading a frame back and writing it as a PNG.
 
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
 namespace desktop {
+
+/// An offscreen colour and depth target of a given size, bound while it lives (the default
+/// framebuffer is bound again when it goes). Throws `DesktopError` when the GL cannot draw one.
+class OffscreenTarget {
+ public:
+  OffscreenTarget(int width, int height);
+  ~OffscreenTarget();
+  OffscreenTarget(const OffscreenTarget&) = delete;
+  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+ private:
+  void Release();
+  unsigned fbo_ = 0, rb_[2] = {0, 0};
+};
 
 /// RGBA bytes, row 0 at the top.
 struct Image {

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/desktop/desktop_host.h"
+#include "app/desktop/frame_capture.h"
 #include "app/runner/headless_runner.h"
 #include "app/runner/player_ad_viewer.h"
 #include "engine/core/runtime.h"
@@ -95,16 +96,8 @@ void DrawnFrame(benchmark::State& state) {
   def.width = kWidth;
   def.height = kHeight;
   auto host = std::make_unique<desktop::DesktopHost>(def, viewer);
-  GLuint fbo = 0, rb[2] = {0, 0};
-  glGenFramebuffers(1, &fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glGenRenderbuffers(2, rb);
-  glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
-  glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+  // The target goes before the host, whose window holds the GL context it lives in.
+  auto target = std::make_unique<desktop::OffscreenTarget>(kWidth, kHeight);
   WithLevel(level, [&](engine::Runtime& rt) {
     for (int i = 0; i < 10; ++i) host->DrawFrame(rt, kWidth, kHeight);  // shaders compile on first use
     glFinish();
@@ -125,8 +118,7 @@ void DrawnFrame(benchmark::State& state) {
     state.counters["update_ms"] = update / n;
     state.counters["draw_ms"] = draw / n;
   });
-  glDeleteRenderbuffers(2, rb);
-  glDeleteFramebuffers(1, &fbo);
+  target.reset();
   host.reset();
   platform::ads::SetAdViewer(nullptr);
 }
