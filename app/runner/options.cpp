@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/core/float_chars.h"
 #include "engine/core/json_file.h"
 #include "engine/core/time.h"
 
@@ -17,7 +18,7 @@ namespace {
 double ParseNumber(const std::string& option, const std::string& text) {
   double v = 0;
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  auto [ptr, ec] = engine::FloatFromChars(text.data(), end, v);
   if (ec != std::errc{} || ptr != end || !std::isfinite(v)) {
     throw UsageError(option + " expects a number, not " + engine::QuoteExcerpt(text));
   }
