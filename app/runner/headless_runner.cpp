@@ -181,9 +181,65 @@ class ScriptPlayer {
 
 }  // namespace
 
-int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host) {
+// Everything a run holds between its frames. Members are destroyed in reverse: the script's and
+// the autoplay's players, then the runtime, then the scope that restores the process-wide settings.
+struct HeadlessRun::State {
+  State(const RunOptions& o, std::ostream& out, std::ostream& err, FrameHost* host)
+      : options(o), out(out), err(err), host(host) {}
+  RunOptions options;
+  std::ostream& out;
+  std::ostream& err;
+  FrameHost* host;
   RunScope scope;
   InputScript script;
+  int64_t limit = kMaxRunFrames;
+  std::string limitReason = "frames";
+  std::unique_ptr<engine::Runtime> rt;
+  RunReport report;
+  double elapsed = 0;
+  std::optional<ScriptPlayer> player;
+  std::optional<AutoPlayer> autoplay;
+  /// Set once the run has failed: the exit code `End` returns.
+  std::optional<int> failed;
+  bool ended = false;
+
+  // The run stopped by an exception after its runtime was made: the quit call where the scene got
+  // going (so that what the game keeps is saved) and the message.
+  void Fail(const std::exception& e) {
+    player.reset();
+    autoplay.reset();
+    if (dynamic_cast<const UsageError*>(&e)) {
+      rt->Quit();
+      err << "ropebowl run: " << e.what() << "\n";
+      engine::Log::Debug(std::string("Run stopped: ") + e.what());  // for log.txt; stderr has it already
+      failed = 2;
+    } else {
+      try {
+        if (rt->GetScene().IsBuilt()) rt->Quit();
+      } catch (const std::exception& again) {
+        engine::Log::Error(std::string("The quit call failed too: ") + again.what());
+      }
+      err << "ropebowl run: " << e.what() << "\n";
+      engine::Log::Debug(std::string("Run failed: ") + e.what());
+      failed = 1;
+    }
+    ended = true;
+  }
+};
+
+HeadlessRun::HeadlessRun(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host)
+    : s_(std::make_unique<State>(options, out, err, host)) {}
+
+HeadlessRun::~HeadlessRun() = default;
+
+bool HeadlessRun::Start() {
+  State& s = *s_;
+  const RunOptions& options = s.options;
+  std::ostream& err = s.err;
+  FrameHost* host = s.host;
+  RunScope& scope = s.scope;
+  InputScript& script = s.script;
+  s.ended = true;  // until the scene is loaded
   try {
     if (!options.contentDir.empty()) {
       if (!std::filesystem::is_directory(options.contentDir)) {
@@ -194,13 +250,15 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
     if (!options.script.empty()) script = LoadInputScript(options.script);
   } catch (const UsageError& e) {
     err << "ropebowl run: " << e.what() << "\n";
-    return 2;
+    s.failed = 2;
+    return false;
   }
   try {
     engine::Paths::SetDataDir(options.dataDir.empty() ? engine::Paths::DefaultDataDir() : options.dataDir);
   } catch (const std::exception& e) {
     err << "ropebowl run: cannot use the data folder: " << e.what() << "\n";
-    return 2;
+    s.failed = 2;
+    return false;
   }
   scope.SetFileSink(engine::Log::AddFileSink((engine::Paths::DataDir() / "log.txt").string()));
   // A catalogue or store of an earlier run in this process belongs to another data folder.
@@ -211,7 +269,8 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
     if (!options.remote.empty()) platform::SetRemoteServerFile(options.remote);
   } catch (const std::exception& e) {
     err << "ropebowl run: " << e.what() << "\n";
-    return 2;
+    s.failed = 2;
+    return false;
   }
 
   // A script that acts on ads itself gets a viewer that waits for it (unless a front-end put its own).
@@ -221,31 +280,30 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
   engine::Clock::Fix(start);
 
   // Frames to run; a run that waits for the script's quit event still ends at the longest run.
-  int64_t limit = kMaxRunFrames;
-  std::string limitReason = "frames";
   try {
     if (options.frames) {
-      limit = *options.frames;
+      s.limit = *options.frames;
     } else if (options.seconds) {
-      limit = RunFrames(*options.seconds, options.dt, "--seconds " + std::to_string(*options.seconds));
-      limitReason = "seconds";
+      s.limit = RunFrames(*options.seconds, options.dt, "--seconds " + std::to_string(*options.seconds));
+      s.limitReason = "seconds";
     } else if (host && host->RunsUntilClosed()) {
-      limit = std::numeric_limits<int64_t>::max();  // a window the player closes: a game may stay open for days
+      s.limit = std::numeric_limits<int64_t>::max();  // a window the player closes: a game may stay open for days
     } else if (!script.HasQuit() && !options.autoplay) {
-      limit = RunFrames(kDefaultSeconds, options.dt, "the default run of 10 seconds");
-      limitReason = "seconds";
+      s.limit = RunFrames(kDefaultSeconds, options.dt, "the default run of 10 seconds");
+      s.limitReason = "seconds";
     }
   } catch (const UsageError& e) {
     err << "ropebowl run: " << e.what() << "\n";
-    return 2;
+    s.failed = 2;
+    return false;
   }
 
   engine::RuntimeDef def;
   def.advanceFixedClock = true;
   def.screenSize = {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
-  engine::Runtime rt(def);
-  RunReport report;
-  report.runtime = &rt;
+  s.rt = std::make_unique<engine::Runtime>(def);
+  engine::Runtime& rt = *s.rt;
+  s.report.runtime = &rt;
   try {
     RegisterAllComponents();
     const auto scenePath = engine::ScenePath("game");
@@ -253,65 +311,94 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
                       " s, clock from " + ClockText(start));
     engine::LoadScene(rt.GetScene(), scenePath);
 
-    ScriptPlayer player(script, rt);
-    std::optional<AutoPlayer> autoplay;
-    if (options.autoplay) autoplay.emplace(rt, options.levels, err);
+    s.player.emplace(script, rt);
+    if (options.autoplay) s.autoplay.emplace(rt, options.levels, err);
     if (host) host->Attach(rt);
-    double elapsed = 0;
-    for (;;) {
-      if (report.frames >= limit) {
-        report.ended = limitReason;
-        break;
-      }
-      if (player.SendDue(report.frames, elapsed)) {
-        report.ended = "quit";
-        break;
-      }
+  } catch (const std::exception& e) {
+    s.Fail(e);
+    return false;
+  }
+  s.ended = false;
+  return true;
+}
+
+bool HeadlessRun::Frame() {
+  State& s = *s_;
+  if (s.ended) return false;
+  const RunOptions& options = s.options;
+  FrameHost* host = s.host;
+  engine::Runtime& rt = *s.rt;
+  RunReport& report = s.report;
+  try {
+    if (report.frames >= s.limit) {
+      report.ended = s.limitReason;
+    } else if (s.player->SendDue(report.frames, s.elapsed)) {
+      report.ended = "quit";
+    } else {
       double frameSeconds = options.dt;
       if (host && !host->BeginFrame(rt, report.frames, frameSeconds)) {
         report.ended = "quit";
-        break;
-      }
-      if (autoplay) autoplay->BeforeFrame(elapsed);
-      rt.StepFrame(static_cast<float>(frameSeconds));
-      if (host) host->EndFrame(rt, report.frames);
-      ++report.frames;
-      // Without a host every frame is the fixed one: count them, so that no rounding builds up.
-      elapsed = host ? elapsed + frameSeconds : static_cast<double>(report.frames) * options.dt;
-      if (rt.QuitRequested()) {
-        report.ended = "requested";
-        break;
-      }
-      if (autoplay && autoplay->AfterFrame(elapsed)) {
-        report.ended = "autoplay";
-        break;
+      } else {
+        if (s.autoplay) s.autoplay->BeforeFrame(s.elapsed);
+        rt.StepFrame(static_cast<float>(frameSeconds));
+        if (host) host->EndFrame(rt, report.frames);
+        ++report.frames;
+        // Without a host every frame is the fixed one: count them, so that no rounding builds up.
+        s.elapsed = host ? s.elapsed + frameSeconds : static_cast<double>(report.frames) * options.dt;
+        if (rt.QuitRequested()) {
+          report.ended = "requested";
+        } else if (s.autoplay && s.autoplay->AfterFrame(s.elapsed)) {
+          report.ended = "autoplay";
+        } else {
+          return true;
+        }
       }
     }
-    report.seconds = elapsed;
-    if (host) host->Finish(rt);
-    if (const size_t unsent = player.Unsent()) {
+  } catch (const std::exception& e) {
+    s.Fail(e);
+    return false;
+  }
+  s.ended = true;
+  return false;
+}
+
+int HeadlessRun::End() {
+  State& s = *s_;
+  if (s.failed) return *s.failed;
+  engine::Runtime& rt = *s.rt;
+  try {
+    s.report.seconds = s.elapsed;
+    if (s.host) s.host->Finish(rt);
+    if (const size_t unsent = s.player->Unsent()) {
       engine::Log::Info(std::to_string(unsent) + " script event(s) came after the end of the run and were not sent");
     }
-  } catch (const UsageError& e) {
-    rt.Quit();
-    err << "ropebowl run: " << e.what() << "\n";
-    engine::Log::Debug(std::string("Run stopped: ") + e.what());  // for log.txt; stderr has it already
-    return 2;
   } catch (const std::exception& e) {
-    // Still send the quit call where the scene got going, so that what the game keeps is saved.
-    try {
-      if (rt.GetScene().IsBuilt()) rt.Quit();
-    } catch (const std::exception& again) {
-      engine::Log::Error(std::string("The quit call failed too: ") + again.what());
-    }
-    err << "ropebowl run: " << e.what() << "\n";
-    engine::Log::Debug(std::string("Run failed: ") + e.what());
-    return 1;
+    s.Fail(e);
+    return *s.failed;
   }
+  s.player.reset();
+  s.autoplay.reset();
   // The quit call, as when the application quits; then the summary.
   rt.Quit();
-  out << BuildSummary(report).dump() << std::endl;
+  s.out << BuildSummary(s.report).dump() << std::endl;
+  s.failed = 0;  // ended: a second End returns at once
   return 0;
+}
+
+nlohmann::json HeadlessRun::Summary() const {
+  RunReport report = s_->report;
+  report.seconds = s_->elapsed;
+  if (report.ended.empty()) report.ended = "running";
+  return s_->rt ? BuildSummary(report) : nlohmann::json::object();
+}
+
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host) {
+  HeadlessRun run(options, out, err, host);
+  if (run.Start()) {
+    while (run.Frame()) {
+    }
+  }
+  return run.End();
 }
 
 }  // namespace app

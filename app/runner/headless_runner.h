@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <nlohmann/json.hpp>
 
 #include "app/runner/options.h"
 
@@ -31,6 +33,32 @@ class FrameHost {
   virtual void Finish(engine::Runtime& runtime) { (void)runtime; }
   /// Whether the run may go on without a frame or time limit (until the host ends it).
   virtual bool RunsUntilClosed() const { return false; }
+};
+
+/// A run taken one frame at a time, for a front-end whose frames are called from outside (the
+/// browser calls the page's frame callback; a loop that never returns would hang the page).
+/// `RunHeadless` is `Start`, then `Frame` until it returns false, then `End`.
+class HeadlessRun {
+ public:
+  HeadlessRun(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host = nullptr);
+  ~HeadlessRun();
+  HeadlessRun(const HeadlessRun&) = delete;
+  HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+  /// Sets the run up and loads the scene. False when it cannot run (the message is on `err`;
+  /// `End` gives the exit code).
+  bool Start();
+  /// Runs one frame. False once the run has ended (a limit, a quit, the autoplay done, a failure).
+  bool Frame();
+  /// Ends the run: the host's last drawing, the quit call and the summary line on `out`. Returns
+  /// the exit code.
+  int End();
+  /// The summary as it stands now ("ended": "running" while the run goes on).
+  nlohmann::json Summary() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
 };
 
 /// Runs the game scene as `options` say and prints the summary line on `out`; messages go to
