@@ -1,7 +1,6 @@
 #include "app/desktop/desktop_host.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cmath>
 #include <thread>
@@ -10,6 +9,7 @@
 #include "app/desktop/canvas_2d.h"
 #include "app/desktop/dev_overlay.h"
 #include "app/desktop/frame_capture.h"
+#include "app/desktop/gl_api.h"
 #include "app/desktop/gl_window.h"
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/session_recorder.h"
@@ -45,6 +45,17 @@ std::optional<engine::Key> GameKey(SDL_Keycode key) {
   }
 }
 
+// The window events that are the game's focus. On the desktop, the window's keyboard focus; in a
+// web page, the page being shown: hidden (another tab or app, the phone locked) the game loses
+// its focus, while the browser window's own focus (its address bar, a window beside it) does not
+// pause the game.
+#ifdef __EMSCRIPTEN__
+constexpr SDL_WindowEventID kFocusLost = SDL_WINDOWEVENT_HIDDEN;
+constexpr SDL_WindowEventID kFocusGained = SDL_WINDOWEVENT_SHOWN;
+#else
+constexpr SDL_WindowEventID kFocusLost = SDL_WINDOWEVENT_FOCUS_LOST;
+constexpr SDL_WindowEventID kFocusGained = SDL_WINDOWEVENT_FOCUS_GAINED;
+#endif
 
 }  // namespace
 
@@ -173,8 +184,8 @@ void DesktopHost::HandleEvent(engine::Runtime& runtime, const SDL_Event& e, int6
       break;
     }
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        const bool focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+      if (e.window.event == kFocusLost || e.window.event == kFocusGained) {
+        const bool focused = e.window.event == kFocusGained;
         // A drag cannot survive the window losing the mouse: the finger is lifted where it was.
         if (!focused && pointerHeld_) {
           int x = 0, y = 0;
@@ -225,6 +236,7 @@ void DesktopHost::EndFrame(engine::Runtime& runtime, int64_t) {
     dev_->AddFrame(costs);
     return;
   }
+  if (def_.autoCloseAds) ads_->AutoAct(runtime.GetTime().UnscaledTimeSinceStart(), earnReward_);
   int w = 0, h = 0;
   window_->DrawableSize(w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -237,11 +249,14 @@ void DesktopHost::EndFrame(engine::Runtime& runtime, int64_t) {
   costs.frame = Ms(drawn - frameStart_);
   dev_->TakePhysics(costs.physics, costs.physicsSteps);
   dev_->AddFrame(costs);
+  // (In a web page the browser calls each frame when the display wants one: no pacing there.)
+#ifndef __EMSCRIPTEN__
   // Pace to the game's frame rate when the display does not (no vsync, or recording fixed frames).
   const int fps = runtime.GetTime().TargetFrameRate();
   const double target = def_.fixedFrames ? 1000.0 / 60.0 : (fps > 0 ? 1000.0 / fps : 0);
   const double spent = Ms(Clock::now() - frameStart_);
   if (target > spent + 1) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(target - spent - 0.5));
+#endif
 }
 
 void DesktopHost::Finish(engine::Runtime& runtime) {

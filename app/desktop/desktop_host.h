@@ -42,7 +42,7 @@ struct DesktopHostDef {
   /// Show the developer overlay from the start (F1 switches it).
   bool showOverlay = false;
   /// Shown ads close by themselves when their countdown ends (offscreen runs whose script does not
-  /// act on ads, such as a screenshot of an autoplay).
+  /// act on ads, such as a screenshot of an autoplay; a window's autoplay).
   bool autoCloseAds = false;
   /// The data folder, for the developer overlay's event and notification lists.
   std::filesystem::path dataDir;
