@@ -1,6 +1,9 @@
 #include "app/desktop/desktop_host.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cmath>
 #include <thread>
@@ -57,6 +60,16 @@ constexpr SDL_WindowEventID kFocusLost = SDL_WINDOWEVENT_FOCUS_LOST;
 constexpr SDL_WindowEventID kFocusGained = SDL_WINDOWEVENT_FOCUS_GAINED;
 #endif
 
+#ifdef __EMSCRIPTEN__
+// Browsers let a page make sound only once the player has touched, clicked or typed in it; the
+// page's start-up script makes its audio context then (web/page_pre.js), and the sound starts
+// with the first frame after that. (Made earlier, it would stay silent, and making it costs the
+// page's start a good part of a second.)
+bool SoundAllowed() { return EM_ASM_INT({ return Module["SDL2"] && Module["SDL2"].audioContext ? 1 : 0; }) != 0; }
+#else
+bool SoundAllowed() { return true; }
+#endif
+
 }  // namespace
 
 DesktopHost::DesktopHost(const DesktopHostDef& def, std::shared_ptr<app::PlayerAdViewer> viewer)
@@ -72,18 +85,22 @@ DesktopHost::DesktopHost(const DesktopHostDef& def, std::shared_ptr<app::PlayerA
   ui_ = std::make_unique<UiRenderer>();
   ads_ = std::make_unique<AdOverlay>(*viewer_);
   dev_ = std::make_unique<DevOverlay>(def.dataDir);
-  // A window plays its sounds aloud; a screenshot stays silent. A machine without a sound device
-  // plays on silently.
-  if (!def.offscreen) {
-    try {
-      engine::SetAudioBackend(std::make_unique<engine::SdlAudioBackend>());
-      audioInstalled_ = true;
-    } catch (const std::exception& e) {
-      engine::Log::Warning(std::string("No sound: ") + e.what());
-    }
-  }
+  // A window plays its sounds aloud; a screenshot stays silent.
+  if (!def.offscreen) StartSound();
   if (!def.record.empty()) recorder_ = std::make_unique<SessionRecorder>(def.record);
   engine::Log::Info("Desktop front-end on " + window_->Describe());
+}
+
+void DesktopHost::StartSound() {
+  if (soundTried_ || !SoundAllowed()) return;
+  soundTried_ = true;
+  // A machine without a sound device plays on silently.
+  try {
+    engine::SetAudioBackend(std::make_unique<engine::SdlAudioBackend>());
+    audioInstalled_ = true;
+  } catch (const std::exception& e) {
+    engine::Log::Warning(std::string("No sound: ") + e.what());
+  }
 }
 
 DesktopHost::~DesktopHost() {
@@ -207,6 +224,7 @@ bool DesktopHost::BeginFrame(engine::Runtime& runtime, int64_t frame, double& se
   frameStart_ = Clock::now();
   if (def_.offscreen) return true;  // the fixed frame time, as a headless run
   bool quit = false;
+  StartSound();
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(runtime, e, frame, quit);
   if (ads_->Update(runtime.GetTime().UnscaledTimeSinceStart()) && recorder_) recorder_->Ad(frame, "reward");

@@ -68,6 +68,9 @@ class DesktopHost final : public app::FrameHost {
   void HandleEvent(engine::Runtime& runtime, const SDL_Event& event, int64_t frame, bool& quit);
   void PointerEvent(engine::Runtime& runtime, int kind, float windowX, float windowY, int64_t frame);
   engine::Vec2 GameScreen(engine::Runtime& runtime) const;
+  /// Installs the sound output once it may play (at once on the desktop; in a page, after the
+  /// player's first touch); tried once.
+  void StartSound();
 
   DesktopHostDef def_;
   std::shared_ptr<app::PlayerAdViewer> viewer_;
@@ -84,6 +87,7 @@ class DesktopHost final : public app::FrameHost {
   bool pointerHeld_ = false;
   bool pressOnAd_ = false;
   bool audioInstalled_ = false;
+  bool soundTried_ = false;
   int64_t lastFrameIndex_ = 0;
   std::string bannerNetwork_;
   bool earnReward_ = true;

@@ -8,8 +8,9 @@
 // after a change may lose that change: the write-back is asynchronous and a closing page may not
 // finish it. Everything set earlier is kept.
 //
-// Sound: browsers start audio only from a user's gesture; the audio context is resumed at the
-// first touch, click or key press (and again whenever it was suspended).
+// Sound: browsers start audio only from a user's gesture; the audio context is made at the first
+// touch, click or key press (the game's sound starts with the next frame), and resumed at any
+// later one that finds it suspended.
 "use strict";
 
 Module.preRun = Module.preRun || [];
@@ -83,10 +84,15 @@ Module.preRun.push(function () {
     removeRunDependency("ropebowl-data");
   });
 
+  // The game's sound output takes this context once it is there (SDL's uses Module.SDL2's).
   function ResumeSound() {
-    const sdl = Module["SDL2"];
-    const context = sdl && sdl.audioContext;
-    if (context && context.state === "suspended") context.resume();
+    const sdl = (Module["SDL2"] = Module["SDL2"] || {});
+    if (!sdl.audioContext) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      sdl.audioContext = new Context();
+    }
+    if (sdl.audioContext.state === "suspended") sdl.audioContext.resume();
   }
   for (const type of ["touchend", "pointerup", "click", "keydown"]) {
     document.addEventListener(type, ResumeSound, true);
