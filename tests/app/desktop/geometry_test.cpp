@@ -111,14 +111,15 @@ TEST(MeshBuilder, SpikesAndBoardsFillTheirBlockAtAnySizeWithoutStretchingTheirPa
     EXPECT_NEAR(planks.max.y - planks.min.y, c.extent.y, 0.06);
     EXPECT_NEAR(planks.max.x - planks.min.x, c.extent.x, 1e-4);
     // Planks are about 0.4 high whatever the height: a tall crate has more of them, not taller ones.
-    const auto count = static_cast<float>(boards.main.vertices.size() / BuildBox().vertices.size());
+    const size_t boxes = boards.main.vertices.size() / BuildBox().vertices.size();
+    const auto count = static_cast<float>(boxes);
     EXPECT_NEAR(c.extent.y / count, 0.4f, 0.15f);
   }
 }
 
 TEST(MeshBuilder, SmoothChainKeepsItsEndsAndTakesOutZigZag) {
-  std::vector<Vec3> zigzag;
-  for (int i = 0; i <= 8; ++i) zigzag.push_back({i % 2 == 0 ? -0.1f : 0.1f, static_cast<float>(i), 0});
+  std::vector<Vec3> zigzag(9);
+  for (size_t i = 0; i < zigzag.size(); ++i) zigzag[i] = {i % 2 == 0 ? -0.1f : 0.1f, static_cast<float>(i), 0};
   const std::vector<Vec3> smooth = SmoothChain(zigzag, 4);
   ASSERT_EQ(smooth.size(), 8u * 4 + 1);
   EXPECT_EQ(smooth.front(), zigzag.front());
