@@ -85,7 +85,8 @@ def Touch(site, args):
               "the canvas does not fill the %dx%d screen: %s" % (width, height, rect))
         Check((rect["pixelWidth"], rect["pixelHeight"]) == (width * scale, height * scale),
               "the canvas is not at the pixel ratio %g: %s" % (scale, rect))
-        page.Pump(1.0)
+        # The level fills in its first seconds; handles react from then on.
+        page.Pump(4.0)
         summary = page.Summary()
         Check(summary.get("screen") == [width * scale, height * scale],
               "the game's screen is %s, not the canvas's %dx%d" % (summary.get("screen"), width * scale, height * scale))
