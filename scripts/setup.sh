@@ -17,9 +17,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-tidy
   xvfb xauth xdotool
 )
-# The web build: the compiler, its JS optimiser's parser, the browser the tests drive, and what
-# unpacking Debian's source packages and generating SQLite's single-file source need.
-web_packages=(emscripten node-acorn chromium dpkg-dev tcl)
+# The web build: the compiler, its JS optimiser's parser, the browser the tests drive (over the
+# DevTools protocol, with python's websocket client), and what unpacking Debian's source packages
+# and generating SQLite's single-file source need.
+web_packages=(emscripten node-acorn chromium python3-websocket dpkg-dev tcl)
 mode=${1:-}
 case "$mode" in
   ""|--test|--web) ;;
@@ -111,8 +112,9 @@ if [ "${1:-}" = "--test" ]; then
   # compiling: an unoptimised build of the libraries and the command, without tests.
   echo "setup: build without the desktop front-end (build-lean)"
   build build-lean -DCMAKE_BUILD_TYPE=Debug -DROPEBOWL_DESKTOP=OFF -DROPEBOWL_TESTS=OFF -DROPEBOWL_BENCH=OFF
-  echo "setup: tests (normal build)"
-  ctest --test-dir build --output-on-failure -j "$jobs"
+  web
+  echo "setup: tests (normal build, the browser tests of build-web/site among them)"
+  ROPEBOWL_WEB_REQUIRED=1 ctest --test-dir build --output-on-failure -j "$jobs"
   echo "setup: tests (address and undefined-behaviour sanitizers)"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"

@@ -109,6 +109,11 @@ DesktopHost::~DesktopHost() {
 
 engine::Vec2 DesktopHost::GameScreen(engine::Runtime& runtime) const { return runtime.ScreenSize(); }
 
+PixelRect DesktopHost::Viewport(int width, int height) const {
+  if (def_.fillWindow) return {0, 0, std::max(1, width), std::max(1, height)};
+  return PortraitViewport(width, height);
+}
+
 void DesktopHost::Attach(engine::Runtime& runtime) {
   // The run has set its ad profile (--ads) by now.
   const platform::ads::AdProfile profile = platform::ads::CurrentAdProfile();
@@ -127,7 +132,7 @@ void DesktopHost::PointerEvent(engine::Runtime& runtime, int kind, float windowX
   // Mouse events come in window units; the viewport is in drawable pixels (they differ on HiDPI).
   const Vec2 p{windowX * static_cast<float>(dw) / static_cast<float>(std::max(1, ww)),
                windowY * static_cast<float>(dh) / static_cast<float>(std::max(1, wh))};
-  const PixelRect viewport = PortraitViewport(dw, dh);
+  const PixelRect viewport = Viewport(dw, dh);
   const Vec2 drawable{static_cast<float>(dw), static_cast<float>(dh)};
   const Vec2 game = GameScreen(runtime);
   engine::Input& input = runtime.GetInput();
@@ -225,6 +230,12 @@ bool DesktopHost::BeginFrame(engine::Runtime& runtime, int64_t frame, double& se
   if (def_.offscreen) return true;  // the fixed frame time, as a headless run
   bool quit = false;
   StartSound();
+  if (def_.fillWindow) {
+    int w = 0, h = 0;
+    window_->DrawableSize(w, h);
+    const Vec2 drawable{static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h))};
+    if (drawable.x != runtime.ScreenSize().x || drawable.y != runtime.ScreenSize().y) runtime.SetScreenSize(drawable);
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(runtime, e, frame, quit);
   if (ads_->Update(runtime.GetTime().UnscaledTimeSinceStart()) && recorder_) recorder_->Ad(frame, "reward");
@@ -290,7 +301,7 @@ void DesktopHost::Finish(engine::Runtime& runtime) {
 }
 
 void DesktopHost::DrawFrame(engine::Runtime& runtime, int width, int height) {
-  const PixelRect v = PortraitViewport(width, height);
+  const PixelRect v = Viewport(width, height);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
   glClearColor(0.05f, 0.05f, 0.07f, 1);

@@ -44,6 +44,10 @@ struct DesktopHostDef {
   /// Shown ads close by themselves when their countdown ends (offscreen runs whose script does not
   /// act on ads, such as a screenshot of an autoplay; a window's autoplay).
   bool autoCloseAds = false;
+  /// The game's screen is the whole drawable, whatever its shape, and follows it when it changes
+  /// (a web page's canvas, which the page itself letterboxes); otherwise the run's screen is
+  /// letterboxed into the window as a portrait 9:16 box.
+  bool fillWindow = false;
   /// The data folder, for the developer overlay's event and notification lists.
   std::filesystem::path dataDir;
 };
@@ -68,6 +72,8 @@ class DesktopHost final : public app::FrameHost {
   void HandleEvent(engine::Runtime& runtime, const SDL_Event& event, int64_t frame, bool& quit);
   void PointerEvent(engine::Runtime& runtime, int kind, float windowX, float windowY, int64_t frame);
   engine::Vec2 GameScreen(engine::Runtime& runtime) const;
+  /// Where the game is drawn in a `width` × `height` drawable.
+  PixelRect Viewport(int width, int height) const;
   /// Installs the sound output once it may play (at once on the desktop; in a page, after the
   /// player's first touch); tried once.
   void StartSound();

@@ -1,6 +1,7 @@
 #include "app/desktop/web/page.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdlib>
 #include <memory>
@@ -87,8 +88,19 @@ int RunInPage(const app::RunOptions& options, const DesktopHostDef& def, std::os
     return 1;
   }
   platform::SetHapticsListener([](platform::HapticPattern p) { ropebowl_vibrate(static_cast<int>(p)); });
+  // The game's screen is the canvas, in device pixels: the page sizes it to the phone's portrait
+  // screen (a 9:16 box on other shapes), and the game lays itself out for that shape as on a phone.
+  app::RunOptions run = options;
+  DesktopHostDef host = def;
+  host.fillWindow = true;
+  int width = 0, height = 0;
+  if (emscripten_get_canvas_element_size("#canvas", &width, &height) == EMSCRIPTEN_RESULT_SUCCESS && width > 0 &&
+      height > 0) {
+    run.screenWidth = width;
+    run.screenHeight = height;
+  }
   try {
-    thePageRun = new PageRun(options, def, out, err);  // lives until the page closes
+    thePageRun = new PageRun(run, host, out, err);  // lives until the page closes
   } catch (const std::exception& e) {
     err << "ropebowl play: " << e.what() << "\n";
     return 1;
