@@ -14,8 +14,10 @@ foreach(dep bullet sqlite sdl2)
 endforeach()
 
 # C++ exceptions are part of how the game reports bad input; emscripten turns them off by default.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# WebAssembly's own exception handling (every current browser has it): emscripten's older way
+# sends every call that may throw through JavaScript, which costs the frame a fifth of its time.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # The web's C++ library (libc++ 14) has coroutines only as std::experimental; a small <coroutine>
 # of ours brings them into std. Its use of the experimental names is expected, not a warning.
 include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/engine/backends/web/include)
