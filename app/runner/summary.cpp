@@ -8,6 +8,7 @@
 #include "engine/core/runtime.h"
 #include "engine/ui/text_label.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_stars.h"
 #include "game/flow/ui_manager.h"
 #include "sdk/data/data_model.h"
 
@@ -32,6 +33,8 @@ void AddGameMembers(nlohmann::json& s) {
   s["panel"] = ui && open(ui->successPanel) ? "success" : ui && open(ui->failPanel) ? "fail" : "none";
   s["level_text"] = ui && ui->levelText ? ui->levelText->Text() : "";
   s["coin_text"] = ui && ui->coinText ? ui->coinText->Text() : "";
+  // The best stars won on the loaded level, as the value store keeps them.
+  s["stars"] = levels ? game::BestStars(levels->levelID) : 0;
 }
 
 }  // namespace
