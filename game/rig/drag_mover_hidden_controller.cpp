@@ -40,11 +40,12 @@ engine::Vec3 DragMoverHiddenController::NextPosition(engine::Vec3 finger, float 
   const float wanted = engine::Vec3::Distance(finger, anchor);
   const float free = freeStretch * rope->RestLength();
   if (wanted <= free) return finger;
-  // Outwards only as fast as the creep allows from where the follower is now, or a short lead
-  // ahead of the handle; inwards at once.
+  // Outwards only as fast as the creep allows from where the follower is now (and never far ahead
+  // of the handle), or a short lead ahead of the handle; inwards at once.
   const float now = engine::Vec3::Distance(GetNode().Position(), anchor);
-  const float lead = engine::Vec3::Distance(dragMoverObject->GetNode().Position(), anchor) + freeLead;
-  const float allowed = std::max({free, now + stretchSpeed * stepSeconds, lead});
+  const float handle = engine::Vec3::Distance(dragMoverObject->GetNode().Position(), anchor);
+  const float crept = std::min(now + stretchSpeed * stepSeconds, handle + std::max(maxLead, freeLead));
+  const float allowed = std::max({free, handle + freeLead, crept});
   if (wanted <= allowed) return finger;
   return anchor + (finger - anchor) * (allowed / wanted);
 }

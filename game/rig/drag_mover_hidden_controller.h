@@ -30,6 +30,9 @@ class DragMoverHiddenController : public engine::Component, public ILevelItem {
   /// How far beyond the handle (away from the rope's glass end) the follower may always be, so
   /// that a taut rope still drags the bowl along briskly (scene-set).
   float freeLead = 0.3f;
+  /// How far beyond the handle the follower may ever get by giving way: a handle held up by a wall
+  /// is not yanked by a follower that crept on without it (scene-set).
+  float maxLead = 0.6f;
 
   void OnLevelINIT() override;
   void OnLevelRESET() override;

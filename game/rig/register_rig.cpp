@@ -73,6 +73,7 @@ void RegisterRigComponents(engine::ComponentRegistry& registry) {
       .Field("freeStretch", &H::freeStretch)
       .Field("stretchSpeed", &H::stretchSpeed)
       .Field("freeLead", &H::freeLead)
+      .Field("maxLead", &H::maxLead)
       .Operation("OnInputDown", &H::OnInputDown)
       .Operation("OnGameEnd", &H::OnGameEnd);
 

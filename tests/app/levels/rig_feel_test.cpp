@@ -54,9 +54,9 @@ struct Pull {
   double tore = -1;
 };
 
-// Grabs handle `index` 1.6 s after the load and moves the finger away from the bowl at `speed`
-// world units a second for `distance`, then holds it there; reports when a rope first showed red and
-// when the rig tore.
+// Grabs handle `index` 1.6 s after the load and moves the finger sideways away from the bowl at
+// `speed` world units a second for `distance`, then holds it there; reports when a rope first
+// showed red and when the rig tore.
 Pull PullAway(app::LevelPlay& play, size_t index, float speed, float distance, double holdSeconds) {
   engine::Runtime& rt = play.Runtime();
   play.Seconds(1.6);
@@ -65,7 +65,7 @@ Pull PullAway(app::LevelPlay& play, size_t index, float speed, float distance, d
   engine::Camera* camera = engine::Camera::Main(rt.GetScene());
   auto screen = [&](Vec3 w) { return camera->WorldToScreenPoint(w).XY(); };
   const Vec3 start = handle->GetNode().Position();
-  const Vec3 away = (start - glass->GetNode().Position()).Normalized();
+  const Vec3 away{start.x < glass->GetNode().Position().x ? -1.0f : 1.0f, 0, 0};
   rt.GetInput().InjectPointerDown(screen(start));
   Pull pull;
   const double dt = app::LevelPlay::kFrameSeconds;
@@ -81,14 +81,15 @@ Pull PullAway(app::LevelPlay& play, size_t index, float speed, float distance, d
   return pull;
 }
 
-TEST(RigFeel, ASteadyPullAwayFromTheBowlTearsTheRopeAfterVisibleRed) {
+TEST(RigFeel, ASteadyPullOfTheLeftHandleTearsItsRopeOnEveryLevelAfterVisibleRed) {
   const fs::path data = TempDir("steady");
-  // The rig levels: a pull there meets no item on its way.
-  for (int32_t level = 0; level < 4; ++level) {
+  const int32_t levels = app::CountLevels(data);
+  ASSERT_GE(levels, 4);
+  for (int32_t level = 0; level < levels; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     app::LevelPlay play(level, data);
-    // A finger's steady pace: 3 units (about 320 pixels) a second, for 6 units, then held.
-    const Pull pull = PullAway(play, 0, 3, 6, 4);
+    // A finger's steady pace: 3 units (about 320 pixels) a second, out to 10 units, then held.
+    const Pull pull = PullAway(play, 0, 3, 10, 4);
     ASSERT_GE(pull.tore, 0) << "the rope tore";
     ASSERT_GE(pull.firstRed, 0);
     EXPECT_GE(pull.tore - pull.firstRed, 0.25) << "red showed long enough to back off";
@@ -112,15 +113,18 @@ TEST(RigFeel, ASteadyPullAwayFromTheBowlTearsTheRopeAfterVisibleRed) {
 TEST(RigFeel, AFlickAtAFingersPaceShowsRedForAQuarterSecondBeforeAnyTear) {
   const fs::path data = TempDir("flick");
   // 3,000 pixels a second on the 1080 x 1920 screen is 28 world units a second.
+  int tears = 0;
   for (const float distance : {3.0f, 5.0f, 8.0f}) {
     SCOPED_TRACE("flick of " + std::to_string(distance));
     app::LevelPlay play(0, data);
     const Pull pull = PullAway(play, 0, 28, distance, 2);
     if (pull.tore >= 0) {
+      ++tears;
       ASSERT_GE(pull.firstRed, 0);
       EXPECT_GE(pull.tore - pull.firstRed, 0.25);
     }
   }
+  EXPECT_GE(tears, 1) << "a flick far enough tears the rope";
   fs::remove_all(data);
 }
 
