@@ -4,8 +4,9 @@
 
 autoplay     `?autoplay=4` wins four levels and ends as the native headless autoplay of four levels
              does (same level, coins and HUD texts), with the summary in the console and #summary.
-touch        the canvas fills a phone's portrait screen at its pixel ratio; a finger dragging the top
-             handle moves it while a second finger is ignored, and the page neither scrolls nor zooms.
+touch        the canvas fills a phone's portrait screen at its pixel ratio (a centred 9:16 box once
+             turned to landscape); a finger dragging the top handle moves it while a second finger
+             is ignored, and the page neither scrolls nor zooms.
              Saves the page at the level's start (level-start.png) and after the drag in --out.
 persistence  after a level is won, a reload starts at the next level with the coins kept; so does a
              new tab after the first is closed, with the server gone (the service worker's copy).
@@ -117,13 +118,25 @@ def Touch(site, args):
         page.Touch("touchEnd", [])
         view = page.Eval("({x: window.scrollX, y: window.scrollY, scale: window.visualViewport.scale})")
 
+        # Turned to landscape: a centred 9:16 box of the full height, and the game draws at its size.
+        page.Send("Emulation.setDeviceMetricsOverride",
+                  {"width": height, "height": width, "deviceScaleFactor": scale, "mobile": True})
+        page.Pump(0.5)
+        box = page.CanvasRect()
+        turned = page.Summary()
+
     moved = Handles(held)[top]
     browser.Log("top handle at %s, dragged towards %s, now at %s" % (start, target, moved))
     # The handle follows the finger until it sticks or lags a little; it must have gone most of the way.
     drag = math.dist(start, target)
-    Check(moved is not None and math.dist(moved, target) < 0.5 * drag,
+    Check(math.dist(moved, target) < 0.5 * drag,
           "the top handle did not follow the finger: from %s towards %s it is at %s" % (start, target, moved))
     Check(view == {"x": 0, "y": 0, "scale": 1}, "the page scrolled or zoomed under the fingers: %s" % view)
+    Check(abs(box["height"] - width) <= 1 and abs(box["width"] / box["height"] - 9 / 16) < 0.01 and
+          abs(box["left"] * 2 + box["width"] - height) <= 1,
+          "in landscape the canvas is not a centred 9:16 box: %s" % box)
+    Check(turned.get("screen") == [box["pixelWidth"], box["pixelHeight"]],
+          "in landscape the game's screen is %s, not the canvas's %s" % (turned.get("screen"), box))
 
 
 def Persistence(site, args):
