@@ -86,6 +86,9 @@ def main():
     # Quiet: the browser driver echoes the page's console.
     browser.Log = lambda text: None
 
+    if not os.access(args.native, os.X_OK):
+        sys.stderr.write("web_bench: no native build at %s (scripts/setup.sh builds it)\n" % args.native)
+        return 1
     try:
         with browser.Site(args.site) as site:
             native, page, first = [], [], []
