@@ -57,13 +57,15 @@ bool HintController::IsPanelOpen() const {
 }
 
 bool HintController::AnyHandleHeld() const {
-  for (const DragMoverObject* handle : GetScene().FindComponents<DragMoverObject>()) {
+  for (const DragMoverObject* handle : handles_) {
     if (handle->myDragController && handle->myDragController->isFollowingMouse) return true;
   }
   return false;
 }
 
 void HintController::CollectPending() {
+  // Looked up once per level, not per frame: a scene walk is the costliest thing here.
+  handles_ = GetScene().FindComponents<DragMoverObject>();
   pending_.clear();
   for (const ItemHint* hint : GetScene().FindComponents<ItemHint>()) {
     if (hint->key.empty() || WasShown(hint->key)) continue;

@@ -24,6 +24,8 @@ class BrixString;
 
 namespace game {
 
+class DragMoverObject;
+
 /// Marks a level object as one of a kind that gets a first-time hint.
 class ItemHint : public engine::Component {
  public:
@@ -75,6 +77,7 @@ class HintController : public engine::Component {
 
   std::unique_ptr<sdk::BrixString> shown_;
   std::vector<const ItemHint*> pending_;
+  std::vector<DragMoverObject*> handles_;
   bool wasLive_ = false;
   bool fingerShown_ = false;
   bool lineShown_ = false;
