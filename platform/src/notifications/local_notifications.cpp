@@ -1,6 +1,7 @@
 #include "platform/notifications/local_notifications.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "common/stand_in.h"
 #include "engine/core/clock.h"
@@ -25,8 +27,62 @@ namespace {
 using nlohmann::json;
 
 // A schedule file is a few kilobytes of a flat array of flat objects; anything far larger or deeper
-// is not one of ours.
-const engine::JsonLimits kLimits{"notifications file", 4 * engine::kMiB, 4};
+// is not one of ours. The writer keeps to the same size, so that what it writes is always read back.
+const engine::JsonLimits kLimits{"notifications file", kMaxNotificationsFileBytes, 4};
+
+// The file's text: "[", one notification per line, "]". Compact, so that a schedule read from a
+// compact file is never written back larger than the reader takes; a line each, for a reader's eye.
+std::string EntryLine(const LocalNotification& n) {
+  json delay;
+  if (n.delayHours == std::floor(n.delayHours) && std::fabs(n.delayHours) < 1e15) {
+    delay = static_cast<int64_t>(n.delayHours);
+  } else {
+    delay = n.delayHours;
+  }
+  const json entry = {{"title", n.title},
+                      {"text", n.text},
+                      {"delay_hours", delay},
+                      {"fire_at", FormatFireTime(n.fireAt)},
+                      {"small_icon", n.smallIcon},
+                      {"large_icon", n.largeIcon},
+                      {"data", n.data}};
+  // Texts that are not UTF-8 are written with replacement characters rather than failing the post.
+  return entry.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string FileText(const std::vector<std::string>& lines) {
+  if (lines.empty()) return "[]\n";
+  std::string text = "[\n";
+  for (size_t i = 0; i < lines.size(); ++i) text += lines[i] + (i + 1 < lines.size() ? ",\n" : "\n");
+  return text + "]\n";
+}
+
+// The bytes of `FileText` for lines of these sizes.
+size_t FileBytes(size_t lineBytes, size_t lines) { return lines == 0 ? 3 : lineBytes + 2 * lines + 3; }
+
+// Holds an exclusive lock on the schedule's lock file while it lives, so that runs at once on one
+// data folder take turns to read, change and rewrite the schedule. Where the lock cannot be had
+// (a read-only folder) the work goes on without it: the write then fails and says so.
+class ScheduleLock {
+ public:
+  explicit ScheduleLock(const std::filesystem::path& file) {
+    std::filesystem::path lock = file;
+    lock += ".lock";
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0) {
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~ScheduleLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  ScheduleLock(const ScheduleLock&) = delete;
+  ScheduleLock& operator=(const ScheduleLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 std::string Describe(const std::filesystem::path& file, size_t index, const char* key, const char* expected) {
   return file.string() + ": notification " + std::to_string(index) + ": \"" + key + "\" must be " + expected;
@@ -55,6 +111,14 @@ class LocalNotifications final : public ILocalNotifications {
   void Post(const std::string& title, const std::string& text, engine::TimeSpan delay, const std::string& smallIcon,
             const std::string& largeIcon, const std::string& data) override {
     const engine::DateTime now = engine::Clock::Now();
+    // Only a time of the years 1 to 9999 has a form in the file (and a place on a device's calendar).
+    if (int64_t at = 0; __builtin_add_overflow(now.ticks, delay.ticks, &at) ||
+                        engine::DateTime{at} < engine::DateTime::FromParts(1, 1, 1) ||
+                        engine::DateTime{at} >= engine::DateTime::FromParts(10000, 1, 1)) {
+      engine::Log::Error("Local notifications: \"" + title + "\" is due " + std::to_string(delay.TotalHours()) +
+                         " hours from now, past the year 9999 or before the year 1; not scheduled");
+      return;
+    }
     LocalNotification n;
     n.title = title;
     n.text = text;
@@ -63,8 +127,13 @@ class LocalNotifications final : public ILocalNotifications {
     n.smallIcon = smallIcon;
     n.largeIcon = largeIcon;
     n.data = data;
+    // The device keeps one schedule for every run: another run may have posted since this one
+    // started, so the file is read again, under the lock, before this post is added to it.
+    const ScheduleLock lock(file_);
+    Load(true);
     list_.push_back(std::move(n));
     DropDelivered(now);
+    MakeRoom();
     // The device's scheduler does not report its failures to the game; the stand-in logs them.
     try {
       WriteNotificationsFile(file_, list_);
@@ -87,7 +156,24 @@ class LocalNotifications final : public ILocalNotifications {
     std::erase_if(list_, [now](const LocalNotification& n) { return n.fireAt <= now; });
   }
 
-  void Load() {
+  // The oldest posts go where the schedule would outgrow its file, with a warning.
+  void MakeRoom() {
+    std::vector<size_t> sizes;
+    size_t total = 0;
+    for (const LocalNotification& n : list_) total += sizes.emplace_back(EntryLine(n).size());
+    size_t drop = 0;
+    while (drop < list_.size() && FileBytes(total, list_.size() - drop) > kMaxNotificationsFileBytes) total -= sizes[drop++];
+    if (drop == 0) return;
+    engine::Log::Warning("Local notifications: the schedule may take " +
+                         std::to_string(kMaxNotificationsFileBytes / engine::kMiB) + " MiB in " + file_.string() +
+                         "; the " + std::to_string(drop) + " oldest of " + std::to_string(list_.size()) +
+                         " notifications are dropped to make room");
+    list_.erase(list_.begin(), list_.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+
+  // Reads the file into the schedule. At the start (`again` false) a missing file is an empty
+  // schedule; read again before a post, a missing or unreadable file leaves what this run knows.
+  void Load(bool again = false) {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
     try {
@@ -103,7 +189,7 @@ class LocalNotifications final : public ILocalNotifications {
       std::filesystem::rename(file_, aside, ec);
       engine::Log::Error(std::string("Local notifications: ") + e.what() + "; kept as " + aside.string() +
                          (ec ? " (the move failed: " + ec.message() + ")" : ""));
-      list_.clear();
+      if (!again) list_.clear();
     }
   }
 
@@ -148,29 +234,28 @@ std::vector<LocalNotification> ReadNotificationsFile(const std::filesystem::path
 }
 
 void WriteNotificationsFile(const std::filesystem::path& file, const std::vector<LocalNotification>& list) {
-  json root = json::array();
-  for (const auto& n : list) {
-    json delay;
-    if (n.delayHours == std::floor(n.delayHours) && std::fabs(n.delayHours) < 1e15) {
-      delay = static_cast<int64_t>(n.delayHours);
-    } else {
-      delay = n.delayHours;
-    }
-    root.push_back({{"title", n.title},
-                    {"text", n.text},
-                    {"delay_hours", delay},
-                    {"fire_at", FormatFireTime(n.fireAt)},
-                    {"small_icon", n.smallIcon},
-                    {"large_icon", n.largeIcon},
-                    {"data", n.data}});
+  std::vector<std::string> lines;
+  lines.reserve(list.size());
+  for (const auto& n : list) lines.push_back(EntryLine(n));
+  const std::string bytes = FileText(lines);
+  if (bytes.size() > kMaxNotificationsFileBytes) {
+    throw std::runtime_error("cannot write " + file.string() + ": " + std::to_string(list.size()) +
+                             " notifications take " + std::to_string(bytes.size()) + " bytes, more than the " +
+                             std::to_string(kMaxNotificationsFileBytes / engine::kMiB) + " MiB that it may hold");
   }
-  // Texts that are not UTF-8 are written with replacement characters rather than failing the post.
-  const std::string bytes = root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot write " + temp.string() + ": " + std::strerror(errno));
+  // A temporary name of this process alone: runs at once on one data folder each write their own
+  // file and rename it over the schedule, never into another's half-written one.
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = file;
+    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+      throw std::runtime_error("cannot write " + temp.string() + ": " + std::strerror(errno));
+    }
+  }
   try {
     WriteAll(fd, bytes, temp);
     if (::fsync(fd) != 0) throw std::runtime_error("cannot flush " + temp.string() + ": " + std::strerror(errno));
@@ -179,7 +264,11 @@ void WriteNotificationsFile(const std::filesystem::path& file, const std::vector
     ::unlink(temp.c_str());
     throw;
   }
-  ::close(fd);
+  if (::close(fd) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(temp.c_str());
+    throw std::runtime_error("cannot write " + temp.string() + ": " + why);
+  }
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     const std::string why = std::strerror(errno);
     ::unlink(temp.c_str());
