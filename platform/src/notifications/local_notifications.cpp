@@ -16,6 +16,7 @@
 
 #include "common/stand_in.h"
 #include "engine/core/clock.h"
+#include "engine/core/file_write.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -92,16 +93,6 @@ std::string TextField(const json& entry, const std::filesystem::path& file, size
   const auto it = entry.find(key);
   if (it == entry.end() || !it->is_string()) throw std::runtime_error(Describe(file, index, key, "a text"));
   return it->get<std::string>();
-}
-
-void WriteAll(int fd, const std::string& bytes, const std::filesystem::path& file) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
-    done += static_cast<size_t>(n);
-  }
 }
 
 class LocalNotifications final : public ILocalNotifications {
@@ -244,43 +235,9 @@ void WriteNotificationsFile(const std::filesystem::path& file, const std::vector
                              std::to_string(kMaxNotificationsFileBytes / engine::kMiB) + " MiB that it may hold");
   }
 
-  // A temporary name of this process alone: runs at once on one data folder each write their own
-  // file and rename it over the schedule, never into another's half-written one.
-  std::filesystem::path temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temp = file;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
-      throw std::runtime_error("cannot write " + temp.string() + ": " + std::strerror(errno));
-    }
-  }
-  try {
-    WriteAll(fd, bytes, temp);
-    if (::fsync(fd) != 0) throw std::runtime_error("cannot flush " + temp.string() + ": " + std::strerror(errno));
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
-  if (::close(fd) != 0) {
-    const std::string why = std::strerror(errno);
-    ::unlink(temp.c_str());
-    throw std::runtime_error("cannot write " + temp.string() + ": " + why);
-  }
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    ::unlink(temp.c_str());
-    throw std::runtime_error("cannot replace " + file.string() + ": " + why);
-  }
-  // The rename itself must reach the disk too.
-  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  // A temporary file of this process, renamed over the schedule: runs at once on one data folder
+  // never write into each other's half-written file, and a starting run reads a whole one.
+  engine::WriteFileAtomically(file, bytes);
 }
 
 ILocalNotifications& SharedLocalNotifications() { return detail::Shared<LocalNotifications>().Get(); }
