@@ -65,7 +65,7 @@ void LocalNotiManager::OnFocusChanged(bool focused) {
                            " hours from now; not scheduled");
       continue;
     }
-    notifications.Post(_messages[i].title, _messages[i].message, engine::TimeSpan::FromHours(hours), "icon_0", "icon_1",
+    notifications.Post(_messages[i].title, _messages[i].message, engine::TimeSpan::FromHours(static_cast<double>(hours)), "icon_0", "icon_1",
                        "");
   }
   notiSended = true;

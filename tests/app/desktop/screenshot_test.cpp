@@ -150,7 +150,7 @@ TEST_F(ScreenshotTest, BadOptionsExitWithCodeTwoAndSayWhat) {
 }
 
 TEST_F(ScreenshotTest, AFailedWriteIsAnErrorNamingTheFileAndLeavesTheOldImageWhole) {
-  test_support::TmpfsMount disk(root / "disk", 256 * 1024);
+  test_support::TmpfsMount disk(root / "disk", size_t{256} * 1024);
   ROPEBOWL_REQUIRE_MOUNT(disk);
   const fs::path png = disk.Path() / "shot.png";
   std::string err;
@@ -162,7 +162,7 @@ TEST_F(ScreenshotTest, AFailedWriteIsAnErrorNamingTheFileAndLeavesTheOldImageWho
   {
     std::ofstream filler(disk.Path() / "filler", std::ios::binary);
     const std::string block(4096, 'f');
-    while (filler.write(block.data(), block.size())) {
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
     }
   }
   EXPECT_EQ(Run(args, &err), 1);

@@ -82,7 +82,7 @@ TEST(FileWrite, RefusesWhatIsNotARegularFileWithoutTouchingIt) {
 
 TEST(FileWrite, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile) {
   store_test::TempDir dir;
-  test_support::TmpfsMount disk(dir / "disk", 64 * 1024);
+  test_support::TmpfsMount disk(dir / "disk", size_t{64} * 1024);
   ROPEBOWL_REQUIRE_MOUNT(disk);
   const fs::path file = disk.Path() / "shot.png";
   WriteFileAtomically(file, std::string(20000, 'o'));

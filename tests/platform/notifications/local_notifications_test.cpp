@@ -89,7 +89,7 @@ std::vector<LocalNotification> Many(size_t count, const std::string& tag = "") {
     n.title = "Squirrel heist!🐿️🐿️ " + tag + std::to_string(i);
     n.text = "Go nuts and catch those critters!🆘🚔🆘";
     n.delayHours = 24 + static_cast<double>(i % 1000);
-    n.fireAt = engine::DateTime::FromParts(2026, 12, 24, 10, 25, 0) + engine::TimeSpan::FromHours(i % 1000);
+    n.fireAt = engine::DateTime::FromParts(2026, 12, 24, 10, 25, 0) + engine::TimeSpan::FromHours(static_cast<double>(i % 1000));
     n.smallIcon = "icon_0";
     n.largeIcon = "icon_1";
   }
