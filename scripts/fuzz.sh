@@ -37,6 +37,11 @@ seed() {  # seed TARGET -> prints the seed folder, filled
   echo "$dir"
 }
 
+# A dictionary of the words of the shipped files (member names, component types, tags, texts),
+# so that the fuzzer builds inputs from the words the readers know.
+find content -name '*.json' -print0 | xargs -0 grep -oh '"[A-Za-z_][A-Za-z0-9_ ]\{0,40\}"' | sort -u |
+  sed 's/"/\\"/g; s/^/"/; s/$/"/' >build-fuzz/words.dict
+
 run() {  # run TARGET
   local target=$1
   local corpus=build-fuzz/corpus/$target
@@ -44,10 +49,11 @@ run() {  # run TARGET
   local seeds
   seeds=$(seed "$target")
   # A scene is a large input; the others are small files.
-  local max_len=16384
+  local max_len=16384 dict=(-dict=build-fuzz/words.dict)
   [ "$target" = scene_file ] && max_len=262144
+  [ "$target" = stored_text ] && dict=()
   if build-fuzz/tests/fuzz/"${target}_fuzz" "$corpus" "$seeds" -max_total_time="$seconds" -max_len="$max_len" \
-      -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
+      -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 "${dict[@]}" \
       -artifact_prefix=build-fuzz/findings/"$target"- >build-fuzz/logs/"$target".log 2>&1; then
     echo "fuzz: $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' build-fuzz/logs/"$target".log |
       grep -o '[0-9]*$') inputs in ${seconds} s, nothing broken"
