@@ -2,8 +2,9 @@
 # Installs what Rope Bowl needs (Debian packages), configures and builds it.
 #   scripts/setup.sh          build build/ropebowl (release with debug info)
 #   scripts/setup.sh --test   also build the sanitizer build and the web build, run clang-tidy over
-#                             the sources (any finding fails) and run every test in both native
-#                             builds and the browser tests
+#                             the sources (any finding fails), run every test in both native
+#                             builds and the browser tests, and fuzz the readers for a while
+#                             (scripts/fuzz.sh runs them longer)
 #   scripts/setup.sh --web    build the game for the browser into build-web/site/ (its libraries
 #                             are built once from Debian's source packages, scripts/web-deps.sh)
 # Safe to run again: it installs only what is missing and rebuilds only what changed.
@@ -15,6 +16,7 @@ packages=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libicu-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl1
   libgtest-dev libgmock-dev libbenchmark-dev clang-tidy
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth xdotool
 )
 # The web build: the compiler, its JS optimiser's parser, the browser the tests drive (over the
@@ -118,4 +120,7 @@ if [ "${1:-}" = "--test" ]; then
   echo "setup: tests (address and undefined-behaviour sanitizers)"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  # Every fuzz target for a bounded time, several at once (build-fuzz/, clang with libFuzzer).
+  echo "setup: fuzzing (build-fuzz)"
+  scripts/fuzz.sh "${ROPEBOWL_FUZZ_SECONDS:-20}"
 fi

@@ -42,6 +42,7 @@ class PhysicsProbeComponent final : public engine::Component {
 
 class PhysicsProbeSystem final : public engine::SceneSystem {
  public:
+  static constexpr engine::SystemOrder kOrder = engine::SystemOrder::Probes;  // after the world's step
   explicit PhysicsProbeSystem(engine::Scene&) {}
   void PhysicsStep(float) override {
     PhysicsProbeState& p = Probe();
@@ -68,7 +69,6 @@ std::string Shorten(std::string s, size_t n) {
 void DevOverlay::Watch(engine::Scene& scene) {
   if (watched_ == &scene) return;
   watched_ = &scene;
-  scene.System<engine::PhysicsWorld>();
   scene.System<PhysicsProbeSystem>();
   scene.CreateNode("Developer overlay probe").AddComponent<PhysicsProbeComponent>();
 }
@@ -166,7 +166,7 @@ void DevOverlay::Draw(Canvas2D& canvas, engine::Vec2 size, engine::Runtime& runt
   rows.push_back("update " + Ms(avg.update / n) + "  draw " + Ms(avg.draw / n));
   rows.push_back("physics " + Ms(avg.physicsSteps ? avg.physics / avg.physicsSteps : 0) + " per step, " +
                  std::to_string(avg.physicsSteps) + " steps / " + std::to_string(history_.size()) + " frames");
-  rows.push_back("level " + std::to_string(sdk::DataModel::CurrentLevel().Value() + 1) + " (counter " +
+  rows.push_back("level " + std::to_string(int64_t{sdk::DataModel::CurrentLevel().Value()} + 1) + " (counter " +
                  std::to_string(sdk::DataModel::CurrentLevel().Value()) + ")  coins " +
                  std::to_string(sdk::DataModel::GoldCount().Value()) + "  time x" +
                  std::to_string(runtime.GetTime().TimeScale()).substr(0, 4));

@@ -1,21 +1,25 @@
 #include "app/tools/levels_tool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/runner/components.h"
 #include "app/runner/input_script.h"
 #include "app/runner/options.h"
-#include "engine/camera/camera.h"
+#include "app/runner/script_player.h"
 #include "engine/core/clock.h"
-#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
@@ -27,6 +31,7 @@
 #include "game/flow/level_controller.h"
 #include "game/flow/level_item.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_stars.h"
 #include "game/flow/ui_manager.h"
 #include "game/items/cannon_ball_breaker_controller.h"
 #include "game/items/cannonball_controller.h"
@@ -41,16 +46,31 @@ namespace {
 constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json] [--level N] [--trace]";
 /// Game seconds a solution has to win its level.
 constexpr double kLevelSeconds = 60;
+/// The scratch folder of a run in the temporary folder is this and the run's process id.
+constexpr std::string_view kScratchPrefix = "ropebowl-levels-";
 
-}  // namespace
-
-std::filesystem::path SolutionPath(int32_t index) {
-  char name[32];
-  std::snprintf(name, sizeof name, "level-%02d.json", static_cast<int>(index));
-  return engine::Paths::ContentDir() / "solutions" / name;
+// A run killed before it cleared its scratch folder leaves it behind; the next run clears those
+// whose process is gone. Only a real folder of this user whose name is the prefix and a process
+// id is taken, never a link, and never one whose process still runs.
+void ClearStaleScratchFolders(const std::filesystem::path& temp) {
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(temp, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kScratchPrefix.size() || name.compare(0, kScratchPrefix.size(), kScratchPrefix) != 0) continue;
+    const std::string_view digits = std::string_view(name).substr(kScratchPrefix.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    std::error_code removeEc;
+    std::filesystem::remove_all(it->path(), removeEc);
+  }
 }
 
-namespace {
 
 // Short names of the item kinds, as a designer speaks of them.
 std::string ItemKind(const engine::Node& node) {
@@ -117,47 +137,15 @@ double StretchNow() {
 
 }  // namespace
 
-// Sends a script's events due `sinceStart` seconds after it started, as the autoplay sends a
-// solution's.
+// Plays a solution from the moment it was handed in.
 class SolutionPlayer {
  public:
-  SolutionPlayer(InputScript script, engine::Runtime& rt) : script_(std::move(script)), rt_(rt) {}
-
-  void SendDue(double sinceStart) {
-    for (; next_ < script_.events.size(); ++next_) {
-      const ScriptEvent& e = script_.events[next_];
-      if (!e.at || *e.at > sinceStart + 1e-6) break;
-      std::optional<engine::Vec2> screen;
-      if (e.position) {
-        if (e.world) {
-          engine::Camera* camera = engine::Camera::Main(rt_.GetScene());
-          if (!camera) throw UsageError(e.where + ": a world position needs a main camera");
-          screen = camera->WorldToScreenPoint(*e.position).XY();
-        } else {
-          screen = e.position->XY();
-        }
-      }
-      engine::Input& input = rt_.GetInput();
-      switch (e.kind) {
-        case ScriptEvent::Kind::PointerDown:
-          if (screen) input.InjectPointerDown(*screen);
-          break;
-        case ScriptEvent::Kind::PointerMove:
-          if (screen) input.InjectPointerMove(*screen);
-          break;
-        case ScriptEvent::Kind::PointerUp:
-          screen ? input.InjectPointerUp(*screen) : input.InjectPointerUp();
-          break;
-        default:
-          throw UsageError(e.where + ": a solution plays as a player does: pointer downs, moves and ups only");
-      }
-    }
-  }
+  SolutionPlayer(InputScript script, engine::Runtime& rt) : script_(std::move(script)), player_(script_, rt) {}
+  void SendDue(double sinceStart) { player_.SendDue(0, sinceStart); }
 
  private:
   InputScript script_;
-  engine::Runtime& rt_;
-  size_t next_ = 0;
+  ScriptPlayer player_;
 };
 
 // Puts the process-wide settings a measurement changes back as it found them.
@@ -198,7 +186,8 @@ std::string Fixed(double v, int decimals) {
 nlohmann::json LevelRow::ToJson() const {
   nlohmann::json j = {{"index", index},   {"name", name},          {"items", items},
                       {"won", won},       {"seconds", seconds},    {"maxStretch", maxStretch},
-                      {"liquid", liquid}, {"frameMs", frameMs},    {"frames", frames}};
+                      {"liquid", liquid}, {"stars", stars},        {"frameMs", frameMs},
+                      {"frames", frames}};
   if (!won) j["reason"] = reason;
   return j;
 }
@@ -273,13 +262,7 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
   }
   try {
     InputScript script = LoadInputScript(file);
-    for (const ScriptEvent& e : script.events) {
-      using Kind = ScriptEvent::Kind;
-      if (e.kind != Kind::PointerDown && e.kind != Kind::PointerMove && e.kind != Kind::PointerUp) {
-        throw UsageError(e.where + ": a solution plays as a player does: pointer downs, moves and ups only");
-      }
-      if (!e.at) throw UsageError(e.where + ": a solution times its events with \"at\" (seconds from the load)");
-    }
+    CheckSolution(script);
     play.Play(std::move(script));
   } catch (const UsageError& e) {
     // A solution that cannot be played is that level's fault, not the table's.
@@ -325,6 +308,7 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
     if (glass) row.liquid = glass->liquidFillAmount;
     if (play.Won()) {
       row.won = true;
+      row.stars = game::BestStars(index);
       break;
     }
     if (play.Lost()) {
@@ -413,8 +397,9 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
     }
     engine::Paths::SetContentDir(contentDir);
   }
-  const std::filesystem::path dataDir =
-      std::filesystem::temp_directory_path() / ("ropebowl-levels-" + std::to_string(::getpid()));
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  ClearStaleScratchFolders(temp);
+  const std::filesystem::path dataDir = temp / (std::string(kScratchPrefix) + std::to_string(::getpid()));
   // The game's own chatter would drown the table; warnings and errors still show.
   engine::Log::SetStderrLevel(engine::LogLevel::Warning);
   std::vector<LevelRow> rows;
@@ -448,13 +433,13 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
   } else {
     std::ostringstream table;
     char line[256];
-    std::snprintf(line, sizeof line, "%-3s %-22s %-34s %-6s %8s %8s %7s %9s\n", "#", "name", "items", "result",
-                  "seconds", "stretch", "liquid", "frame ms");
+    std::snprintf(line, sizeof line, "%-3s %-22s %-34s %-6s %8s %8s %7s %5s %9s\n", "#", "name", "items", "result",
+                  "seconds", "stretch", "liquid", "stars", "frame ms");
     table << line;
     for (const LevelRow& r : rows) {
-      std::snprintf(line, sizeof line, "%-3d %-22s %-34s %-6s %8s %8s %7s %9s", r.index, r.name.c_str(),
+      std::snprintf(line, sizeof line, "%-3d %-22s %-34s %-6s %8s %8s %7s %5d %9s", r.index, r.name.c_str(),
                     r.items.c_str(), r.won ? "won" : "LOST", Fixed(r.seconds, 2).c_str(),
-                    Fixed(r.maxStretch, 2).c_str(), Fixed(r.liquid, 2).c_str(), Fixed(r.frameMs, 3).c_str());
+                    Fixed(r.maxStretch, 2).c_str(), Fixed(r.liquid, 2).c_str(), r.stars, Fixed(r.frameMs, 3).c_str());
       table << line;
       if (!r.won) table << "  <- " << r.reason;
       table << '\n';

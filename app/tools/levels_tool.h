@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runner/input_script.h"
+#include "app/runner/script_player.h"  // SolutionPath
 
 namespace engine {
 class Runtime;
@@ -28,9 +29,6 @@ namespace app {
 
 class MeasureScope;
 class SolutionPlayer;
-
-/// Where level `index`'s shipped solution is: content/solutions/level-NN.json.
-std::filesystem::path SolutionPath(int32_t index);
 
 /// One level of the game scene, played headless from its own load: the game is started with the
 /// level counter at `index`, so that its first frame loads that level, in a data folder of its own.
@@ -83,6 +81,8 @@ struct LevelRow {
   double maxStretch = 0;
   /// Liquid in the glass at the win (or when play ended), 0..1.
   double liquid = 0;
+  /// Stars the win earned (1 to 3; 0 when not won).
+  int32_t stars = 0;
   /// Mean wall-clock milliseconds of one frame of this level.
   double frameMs = 0;
   int64_t frames = 0;
