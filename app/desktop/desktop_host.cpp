@@ -104,6 +104,9 @@ void DesktopHost::StartSound() {
 }
 
 DesktopHost::~DesktopHost() {
+#ifdef __EMSCRIPTEN__
+  if (runtime_) SDL_DelEventWatch(&DesktopHost::WatchFocus, this);
+#endif
   if (audioInstalled_) engine::SetAudioBackend(nullptr);
 }
 
@@ -123,6 +126,10 @@ void DesktopHost::Attach(engine::Runtime& runtime) {
   if (dev_->IsShown()) dev_->Watch(runtime.GetScene());
   lastFrame_ = Clock::now();
   frameStart_ = lastFrame_;
+#ifdef __EMSCRIPTEN__
+  if (!def_.offscreen && !runtime_) SDL_AddEventWatch(&DesktopHost::WatchFocus, this);
+  runtime_ = &runtime;
+#endif
 }
 
 void DesktopHost::PointerEvent(engine::Runtime& runtime, int kind, float windowX, float windowY, int64_t frame) {
@@ -206,24 +213,42 @@ void DesktopHost::HandleEvent(engine::Runtime& runtime, const SDL_Event& e, int6
       break;
     }
     case SDL_WINDOWEVENT:
+#ifndef __EMSCRIPTEN__  // a page's focus changes as its events come (WatchFocus)
       if (e.window.event == kFocusLost || e.window.event == kFocusGained) {
-        const bool focused = e.window.event == kFocusGained;
-        // A drag cannot survive the window losing the mouse: the finger is lifted where it was.
-        if (!focused && pointerHeld_) {
-          int x = 0, y = 0;
-          SDL_GetMouseState(&x, &y);
-          PointerEvent(runtime, kUp, static_cast<float>(x), static_cast<float>(y), frame);
-        }
-        if (runtime.HasFocus() != focused) {
-          runtime.SetFocus(focused);
-          if (recorder_) recorder_->Focus(frame, focused);
-        }
+        FocusChanged(runtime, e.window.event == kFocusGained, frame);
       }
+#endif
       break;
     default:
       break;
   }
 }
+
+void DesktopHost::FocusChanged(engine::Runtime& runtime, bool focused, int64_t frame) {
+  // A drag cannot survive the window losing the mouse: the finger is lifted where it was.
+  if (!focused && pointerHeld_) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    PointerEvent(runtime, kUp, static_cast<float>(x), static_cast<float>(y), frame);
+  }
+  if (runtime.HasFocus() != focused) {
+    runtime.SetFocus(focused);
+    if (recorder_) recorder_->Focus(frame, focused);
+  }
+}
+
+#ifdef __EMSCRIPTEN__
+// A hidden page gets no frames until it is shown again: its focus changes from the browser's own
+// event, between frames, so that the game hears of it (reminders, the ads' pause) before the page
+// is put to sleep, and not only once it wakes.
+int DesktopHost::WatchFocus(void* self, SDL_Event* e) {
+  auto& host = *static_cast<DesktopHost*>(self);
+  if (host.runtime_ && e->type == SDL_WINDOWEVENT && (e->window.event == kFocusLost || e->window.event == kFocusGained)) {
+    host.FocusChanged(*host.runtime_, e->window.event == kFocusGained, host.lastFrameIndex_);
+  }
+  return 0;
+}
+#endif
 
 bool DesktopHost::BeginFrame(engine::Runtime& runtime, int64_t frame, double& seconds) {
   frameStart_ = Clock::now();

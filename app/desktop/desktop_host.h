@@ -71,6 +71,12 @@ class DesktopHost final : public app::FrameHost {
  private:
   void HandleEvent(engine::Runtime& runtime, const SDL_Event& event, int64_t frame, bool& quit);
   void PointerEvent(engine::Runtime& runtime, int kind, float windowX, float windowY, int64_t frame);
+  /// The window (or the page) gained or lost the game's focus.
+  void FocusChanged(engine::Runtime& runtime, bool focused, int64_t frame);
+#ifdef __EMSCRIPTEN__
+  static int WatchFocus(void* self, SDL_Event* event);
+  engine::Runtime* runtime_ = nullptr;
+#endif
   engine::Vec2 GameScreen(engine::Runtime& runtime) const;
   /// Where the game is drawn in a `width` × `height` drawable.
   PixelRect Viewport(int width, int height) const;
