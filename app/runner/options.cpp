@@ -57,7 +57,7 @@ std::pair<int, int> ParseScreen(const std::string& option, const std::string& te
 
 std::string OptionNumberText(double value) {
   char text[32];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  const auto [end, ec] = engine::FloatToChars(text, text + sizeof text, value);
   return ec == std::errc() ? std::string(text, end) : std::to_string(value);
 }
 
