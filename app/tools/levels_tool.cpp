@@ -26,6 +26,7 @@
 #include "game/flow/level_controller.h"
 #include "game/flow/level_item.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_stars.h"
 #include "game/flow/ui_manager.h"
 #include "game/items/cannon_ball_breaker_controller.h"
 #include "game/items/cannonball_controller.h"
@@ -156,7 +157,8 @@ std::string Fixed(double v, int decimals) {
 nlohmann::json LevelRow::ToJson() const {
   nlohmann::json j = {{"index", index},   {"name", name},          {"items", items},
                       {"won", won},       {"seconds", seconds},    {"maxStretch", maxStretch},
-                      {"liquid", liquid}, {"frameMs", frameMs},    {"frames", frames}};
+                      {"liquid", liquid}, {"stars", stars},        {"frameMs", frameMs},
+                      {"frames", frames}};
   if (!won) j["reason"] = reason;
   return j;
 }
@@ -277,6 +279,7 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
     if (glass) row.liquid = glass->liquidFillAmount;
     if (play.Won()) {
       row.won = true;
+      row.stars = game::BestStars(index);
       break;
     }
     if (play.Lost()) {
@@ -400,13 +403,13 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
   } else {
     std::ostringstream table;
     char line[256];
-    std::snprintf(line, sizeof line, "%-3s %-22s %-34s %-6s %8s %8s %7s %9s\n", "#", "name", "items", "result",
-                  "seconds", "stretch", "liquid", "frame ms");
+    std::snprintf(line, sizeof line, "%-3s %-22s %-34s %-6s %8s %8s %7s %5s %9s\n", "#", "name", "items", "result",
+                  "seconds", "stretch", "liquid", "stars", "frame ms");
     table << line;
     for (const LevelRow& r : rows) {
-      std::snprintf(line, sizeof line, "%-3d %-22s %-34s %-6s %8s %8s %7s %9s", r.index, r.name.c_str(),
+      std::snprintf(line, sizeof line, "%-3d %-22s %-34s %-6s %8s %8s %7s %5d %9s", r.index, r.name.c_str(),
                     r.items.c_str(), r.won ? "won" : "LOST", Fixed(r.seconds, 2).c_str(),
-                    Fixed(r.maxStretch, 2).c_str(), Fixed(r.liquid, 2).c_str(), Fixed(r.frameMs, 3).c_str());
+                    Fixed(r.maxStretch, 2).c_str(), Fixed(r.liquid, 2).c_str(), r.stars, Fixed(r.frameMs, 3).c_str());
       table << line;
       if (!r.won) table << "  <- " << r.reason;
       table << '\n';
