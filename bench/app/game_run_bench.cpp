@@ -19,22 +19,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/runner/components.h"
 #include "engine/core/clock.h"
 #include "engine/core/paths.h"
+#include "engine/core/run_context.h"
 #include "engine/core/runtime.h"
 #include "engine/scene_data/loader.h"
-#include "platform/analytics/analytics_services.h"
-#include "platform/remote_config/remote_config.h"
-#include "sdk/data/data_model.h"
-#include "sdk/services/ads/ad_manager.h"
-#include "sdk/services/analytics/amplitude_manager.h"
-#include "sdk/services/analytics/apps_flyer_manager.h"
-#include "sdk/services/config/brix_config.h"
-#include "sdk/services/remote/firebase_manager.h"
 
 extern char** environ;
 
@@ -48,17 +42,6 @@ fs::path FreshDir(const std::string& name, bool inMemory = false) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-void ForgetServices() {
-  sdk::DataModel::Reset();
-  sdk::AdManager::Reset();
-  sdk::AmplitudeManager::Reset();
-  sdk::AppsFlyerManager::Reset();
-  sdk::FirebaseManager::Reset();
-  sdk::BrixConfig::Forget();
-  platform::ResetAnalyticsServices();
-  platform::ResetRemoteConfig();
 }
 
 struct ChildRun {
@@ -96,15 +79,15 @@ ChildRun RunBinary(const std::vector<std::string>& args) {
 
 void StartUpToFirstFrame(benchmark::State& state) {
   const fs::path root = FreshDir("startup", state.range(0) == 1);
-  const fs::path previous = engine::Paths::DataDir();
-  engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const fs::path dir = root / std::to_string(n++);
     fs::create_directories(dir);
+    // Each start-up is a run of its own, as a new process would be.
+    auto run = std::make_unique<engine::RunContext>();
     engine::Paths::SetDataDir(dir);
-    ForgetServices();
+    engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
     state.ResumeTiming();
     {
       app::RegisterAllComponents();
@@ -115,12 +98,10 @@ void StartUpToFirstFrame(benchmark::State& state) {
       state.PauseTiming();
       rt.Quit();
     }
-    ForgetServices();
+    run.reset();
     fs::remove_all(dir);
     state.ResumeTiming();
   }
-  engine::Paths::SetDataDir(previous);
-  engine::Clock::UseRealTime();
   fs::remove_all(root);
 }
 BENCHMARK(StartUpToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
