@@ -16,12 +16,12 @@ namespace {
 std::vector<std::string> gEnded;  // what the values below saw at their end
 
 struct First {
-  ~First() { gEnded.push_back("first"); }
+  ~First() { gEnded.emplace_back("first"); }
 };
 struct Second {
   Second() { RunContext::Current().Get<First>(); }  // made inside: older, so it ends later
   ~Second() {
-    gEnded.push_back("second");
+    gEnded.emplace_back("second");
     // A value that asks for another of its run at its end still finds one.
     RunContext::Current().Get<First>();
   }

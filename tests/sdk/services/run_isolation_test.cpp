@@ -61,7 +61,7 @@ void Dirty(GameRun& run, int& answers) {
   AmplitudeManager::LogAdEvent(AnalyticsValue(std::string("menu")), AnalyticsValue(1), AnalyticsValue(std::string("rv")));
   AmplitudeManager::SendSessionEvent("first_run_event", {});
   // A fetch whose answer is still on its way when the run ends or a second one starts.
-  FirebaseManager::Init([&answers](FirebaseManager::RemoteConfigResponse) { ++answers; });
+  FirebaseManager::Init([&answers](const FirebaseManager::RemoteConfigResponse&) { ++answers; });
   (void)run;
 }
 
