@@ -106,7 +106,7 @@ FrameLimit FramesToRun(const RunOptions& options, const InputScript& script, con
   if (options.frames) {
     limit.frames = *options.frames;
   } else if (options.seconds) {
-    limit = {RunFrames(*options.seconds, options.dt, "--seconds " + std::to_string(*options.seconds)), "seconds"};
+    limit = {RunFrames(*options.seconds, options.dt, "--seconds " + OptionNumberText(*options.seconds)), "seconds"};
   } else if (host && host->RunsUntilClosed()) {
     limit.frames = std::numeric_limits<int64_t>::max();  // a window the player closes: a game may stay open for days
   } else if (!script.HasQuit() && !options.autoplay) {
@@ -193,7 +193,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, Fra
   try {
     RegisterAllComponents();
     const auto scenePath = engine::ScenePath("game");
-    engine::Log::Info("Headless run of " + scenePath.string() + ", frame time " + std::to_string(options.dt) +
+    engine::Log::Info("Headless run of " + scenePath.string() + ", frame time " + OptionNumberText(options.dt) +
                       " s, clock from " + ClockText(start));
     engine::LoadScene(rt.GetScene(), scenePath);
     LoopFrames(rt, options, limit, script, host, err, report);

@@ -1,13 +1,18 @@
 #include "app/tools/levels_tool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/runner/components.h"
@@ -27,6 +32,7 @@
 #include "game/flow/level_controller.h"
 #include "game/flow/level_item.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_stars.h"
 #include "game/flow/ui_manager.h"
 #include "game/items/cannon_ball_breaker_controller.h"
 #include "game/items/cannonball_controller.h"
@@ -41,6 +47,30 @@ namespace {
 constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json] [--level N] [--trace]";
 /// Game seconds a solution has to win its level.
 constexpr double kLevelSeconds = 60;
+/// The scratch folder of a run in the temporary folder is this and the run's process id.
+constexpr std::string_view kScratchPrefix = "ropebowl-levels-";
+
+// A run killed before it cleared its scratch folder leaves it behind; the next run clears those
+// whose process is gone. Only a real folder of this user whose name is the prefix and a process
+// id is taken, never a link, and never one whose process still runs.
+void ClearStaleScratchFolders(const std::filesystem::path& temp) {
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(temp, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kScratchPrefix.size() || name.compare(0, kScratchPrefix.size(), kScratchPrefix) != 0) continue;
+    const std::string_view digits = std::string_view(name).substr(kScratchPrefix.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    std::error_code removeEc;
+    std::filesystem::remove_all(it->path(), removeEc);
+  }
+}
 
 
 // Short names of the item kinds, as a designer speaks of them.
@@ -158,7 +188,8 @@ std::string Fixed(double v, int decimals) {
 nlohmann::json LevelRow::ToJson() const {
   nlohmann::json j = {{"index", index},   {"name", name},          {"items", items},
                       {"won", won},       {"seconds", seconds},    {"maxStretch", maxStretch},
-                      {"liquid", liquid}, {"frameMs", frameMs},    {"frames", frames}};
+                      {"liquid", liquid}, {"stars", stars},        {"frameMs", frameMs},
+                      {"frames", frames}};
   if (!won) j["reason"] = reason;
   return j;
 }
@@ -279,6 +310,7 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
     if (glass) row.liquid = glass->liquidFillAmount;
     if (play.Won()) {
       row.won = true;
+      row.stars = game::BestStars(index);
       break;
     }
     if (play.Lost()) {
@@ -367,8 +399,9 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
     }
     engine::Paths::SetContentDir(contentDir);
   }
-  const std::filesystem::path dataDir =
-      std::filesystem::temp_directory_path() / ("ropebowl-levels-" + std::to_string(::getpid()));
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  ClearStaleScratchFolders(temp);
+  const std::filesystem::path dataDir = temp / (std::string(kScratchPrefix) + std::to_string(::getpid()));
   // The game's own chatter would drown the table; warnings and errors still show.
   engine::Log::SetStderrLevel(engine::LogLevel::Warning);
   std::vector<LevelRow> rows;
@@ -402,13 +435,13 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
   } else {
     std::ostringstream table;
     char line[256];
-    std::snprintf(line, sizeof line, "%-3s %-22s %-34s %-6s %8s %8s %7s %9s\n", "#", "name", "items", "result",
-                  "seconds", "stretch", "liquid", "frame ms");
+    std::snprintf(line, sizeof line, "%-3s %-22s %-34s %-6s %8s %8s %7s %5s %9s\n", "#", "name", "items", "result",
+                  "seconds", "stretch", "liquid", "stars", "frame ms");
     table << line;
     for (const LevelRow& r : rows) {
-      std::snprintf(line, sizeof line, "%-3d %-22s %-34s %-6s %8s %8s %7s %9s", r.index, r.name.c_str(),
+      std::snprintf(line, sizeof line, "%-3d %-22s %-34s %-6s %8s %8s %7s %5d %9s", r.index, r.name.c_str(),
                     r.items.c_str(), r.won ? "won" : "LOST", Fixed(r.seconds, 2).c_str(),
-                    Fixed(r.maxStretch, 2).c_str(), Fixed(r.liquid, 2).c_str(), Fixed(r.frameMs, 3).c_str());
+                    Fixed(r.maxStretch, 2).c_str(), Fixed(r.liquid, 2).c_str(), r.stars, Fixed(r.frameMs, 3).c_str());
       table << line;
       if (!r.won) table << "  <- " << r.reason;
       table << '\n';

@@ -3,9 +3,13 @@
 #include <string>
 
 #include "engine/core/node.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
+#include "game/flow/counters.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
+#include "game/rig/glass_character_controller.h"
 #include "sdk/data/data_model.h"
 #include "sdk/services/ads/ad_manager.h"
 #include "sdk/services/ads/rewarded_response.h"
@@ -21,13 +25,14 @@ void ReloadLevel() {
   LevelManager::Instance->LoadLevel();
 }
 
-void AdvanceCounter() { sdk::DataModel::CurrentLevel().Value(sdk::DataModel::CurrentLevel().Value() + 1); }
+void AdvanceCounter() { RaiseCounter(sdk::DataModel::CurrentLevel(), 1); }
 
-// Adds `amount` coins and reports the change with the new balance.
+// Adds `amount` coins and reports the change with the new balance. A balance at the limit of an
+// int takes no more: the record carries what was paid, so that the changes add up to the balance.
 void PayCoins(int32_t amount) {
-  const int32_t balance = sdk::DataModel::GoldCount().Value() + amount;
-  sdk::DataModel::GoldCount().Value(balance);
-  sdk::AmplitudeManager::SendResourceChangeEvent("coin", amount, balance, "level_success_ui");
+  const int32_t paid = RaiseCounter(sdk::DataModel::GoldCount(), amount);
+  sdk::AmplitudeManager::SendResourceChangeEvent("coin", paid, sdk::DataModel::GoldCount().Value(),
+                                                 "level_success_ui");
 }
 
 }  // namespace
@@ -43,7 +48,8 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::OnLevelStart() {
-  if (levelText) levelText->SetText("LEVEL " + std::to_string(sdk::DataModel::CurrentLevel().Value() + 1));
+  // The number is counted past the int: the counter 2147483647 is the level 2147483648.
+  if (levelText) levelText->SetText("LEVEL " + std::to_string(int64_t{sdk::DataModel::CurrentLevel().Value()} + 1));
   if (successPanel) successPanel->SetActive(false);
   if (failPanel) failPanel->SetActive(false);
   RefreshCoinText();
@@ -55,10 +61,21 @@ void UIManager::RefreshCoinText() {
 
 void UIManager::OnSuccess() {
   if (MultiplyManager::Instance) MultiplyManager::Instance->endGameAmount = 50;
+  ShowStars(GameManager::Instance ? GameManager::Instance->lastStars : 0);
   if (successPanel) successPanel->SetActive(true);
 }
 
+void UIManager::ShowStars(int32_t stars) {
+  for (size_t i = 0; i < starImages.size(); ++i) {
+    if (starImages[i]) starImages[i]->SetColor(static_cast<int32_t>(i) < stars ? starOnColor : starOffColor);
+  }
+}
+
 void UIManager::OnFail() {
+  if (failReasonText) {
+    const GlassCharacterController* glass = GlassCharacterController::Instance;
+    failReasonText->SetText(glass ? glass->failReason : "");
+  }
   if (failPanel) failPanel->SetActive(true);
 }
 
