@@ -138,8 +138,10 @@ TEST_F(WindowSmokeTest, ARealMouseDragInTheWindowMovesAHandleAndItsRecordingRepl
   std::this_thread::sleep_for(200ms);
   xdo("mouseup 1");
 
-  for (int i = 0; i < 300 && Alive(game); ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_FALSE(Alive(game)) << "the window did not close after its --seconds";
+  // The window plays 9 s of game time; a slow machine (a sanitizer build among other tests) draws
+  // fewer frames a second and takes longer in real time, so give it a minute before calling it stuck.
+  for (int i = 0; i < 1200 && Alive(game); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(Alive(game)) << "the window did not close within a minute of its 9 s of play";
   std::ifstream outFile(root / "play.out"), errFile(root / "play.err");
   std::stringstream out, err;
   out << outFile.rdbuf();
