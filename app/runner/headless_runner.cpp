@@ -21,6 +21,7 @@
 #include "engine/scene_data/loader.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/button.h"
+#include "game/flow/level_manager.h"
 #include "platform/ads/ad_profile.h"
 #include "platform/ads/ad_viewer.h"
 #include "platform/analytics/analytics_services.h"
@@ -179,6 +180,19 @@ class ScriptPlayer {
   std::vector<bool> sent_;
 };
 
+// `--level N`: the level counter goes to N before the first frame, whose start-up loads the
+// level that the counter picks. Setting the counter (not only the first load) lets the game go on
+// from there, as a designer who opens a level expects.
+void StartAtLevel(engine::Runtime& rt, int32_t level) {
+  const auto* manager = rt.GetScene().FindComponent<game::LevelManager>(true);
+  const auto count = manager ? static_cast<int32_t>(manager->GetNode().ChildCount()) : 0;
+  if (level >= count) {
+    throw UsageError("--level " + std::to_string(level) + ": the game scene has " + std::to_string(count) +
+                     " level(s), 0 to " + std::to_string(count - 1));
+  }
+  sdk::DataModel::CurrentLevel().Value(level);
+}
+
 }  // namespace
 
 int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host) {
@@ -252,6 +266,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
     engine::Log::Info("Headless run of " + scenePath.string() + ", frame time " + std::to_string(options.dt) +
                       " s, clock from " + ClockText(start));
     engine::LoadScene(rt.GetScene(), scenePath);
+    if (options.level) StartAtLevel(rt, *options.level);
 
     ScriptPlayer player(script, rt);
     std::optional<AutoPlayer> autoplay;
