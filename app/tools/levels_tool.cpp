@@ -699,7 +699,7 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
   } else {
     std::ostringstream table;
     char line[512];
-    std::snprintf(line, sizeof line, "%-3s %-22s %-34s %-8s %5s %8s %8s %7s %9s  %s\n", "#", "name", "items", "result",
+    std::snprintf(line, sizeof line, "%-3s %-24s %-34s %-8s %5s %8s %8s %7s %9s  %s\n", "#", "name", "items", "result",
                   "grabs", "seconds", "stretch", "liquid", "frame ms", "not- scripts lost");
     table << line;
     for (const LevelRow& r : rows) {
@@ -708,7 +708,7 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
       size_t lost = 0;
       for (const ScriptPlay& p : r.notScripts) lost += !p.won && p.error.empty() ? 1 : 0;
       const std::string nots = std::to_string(lost) + "/" + std::to_string(r.notScripts.size());
-      std::snprintf(line, sizeof line, "%-3d %-22s %-34s %-8s %5d %8s %8s %7s %9s  %s", r.index, r.name.c_str(),
+      std::snprintf(line, sizeof line, "%-3d %-24s %-34s %-8s %5d %8s %8s %7s %9s  %s", r.index, r.name.c_str(),
                     r.items.c_str(), result, r.grabs, Fixed(r.seconds, 2).c_str(), Fixed(r.maxStretch, 2).c_str(),
                     Fixed(r.liquid, 2).c_str(), Fixed(r.frameMs, 3).c_str(), nots.c_str());
       table << line;

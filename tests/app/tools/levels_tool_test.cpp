@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
 #include "app/runner/options.h"
 #include "engine/core/paths.h"
+#include "game/flow/level_controller.h"
+#include "game/flow/level_manager.h"
 
 namespace app {
 namespace {
@@ -25,29 +28,67 @@ Result RunTool(const std::vector<std::string>& args) {
   return {code, out.str(), err.str()};
 }
 
-TEST(LevelsTool, EveryShippedLevelIsWonByItsSolution) {
+TEST(LevelsTool, EveryShippedLevelIsWonByItsSolutionAndLostByItsNotScripts) {
   const Result r = RunTool({"--json"});
   ASSERT_EQ(r.code, 0) << r.err << r.out;
   const auto rows = nlohmann::json::parse(r.out);
-  ASSERT_GE(rows.size(), 12u);
+  ASSERT_GE(rows.size(), 24u);
   int itemLevels = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
+    SCOPED_TRACE(row["name"].get<std::string>());
     EXPECT_EQ(row["index"], static_cast<int>(i));
     EXPECT_TRUE(row["won"].get<bool>()) << row.dump();
     EXPECT_GT(row["seconds"].get<double>(), 1.25);  // no win before the fill ends
     EXPECT_LT(row["maxStretch"].get<double>(), 1.0) << row.dump();  // no rope came to tearing
     EXPECT_GT(row["liquid"].get<double>(), 0.1) << row.dump();
     EXPECT_GT(row["frameMs"].get<double>(), 0.0);
+    EXPECT_GE(row["grabs"].get<int>(), 1);
     EXPECT_FALSE(row["too_easy"].get<bool>()) << row.dump();
-    for (const auto& n : row["not_scripts"]) EXPECT_EQ(n["result"], "lost") << row["name"] << " " << n.dump();
+    std::set<std::string> names;
+    for (const auto& n : row["not_scripts"]) {
+      EXPECT_EQ(n["result"], "lost") << n.dump();
+      names.insert(n["name"].get<std::string>());
+    }
+    // From the third level on: the two scripts that never look at the level, and one of its own.
+    if (i >= 2) {
+      EXPECT_TRUE(names.count("not-straight-to-finish") && names.count("not-carry-rig")) << row.dump();
+      EXPECT_GE(names.size(), 3u) << row.dump();
+    }
     const std::string items = row["items"];
     if (items.find("cannon") != std::string::npos || items.find("crashable") != std::string::npos ||
         items.find("trap door") != std::string::npos) {
       ++itemLevels;
     }
   }
-  EXPECT_GE(itemLevels, 7);
+  EXPECT_GE(itemLevels, 14);
+}
+
+// Where each level starts the glass and puts the finish zone: no two levels share both, and the
+// zones spread over the screen (both sides, low and high).
+TEST(LevelsTool, EveryShippedLevelHasALayoutOfItsOwn) {
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("ropebowl-levels-layout-" + std::to_string(::getpid()));
+  LevelPlay probe(0, data);
+  const game::LevelManager* manager = game::LevelManager::Instance;
+  ASSERT_NE(manager, nullptr);
+  std::set<std::pair<std::pair<float, float>, std::pair<float, float>>> layouts;
+  std::set<std::pair<float, float>> finishes;
+  float left = 0, right = 0, low = 0, high = 0;
+  for (const game::LevelController* level : manager->levelControllers) {
+    const engine::Vec3 f = level->finishHolderPos, g = level->charPosition;
+    EXPECT_TRUE(layouts.insert({{g.x, g.y}, {f.x, f.y}}).second) << level->GetNode().Name();
+    finishes.insert({f.x, f.y});
+    left = std::min(left, f.x);
+    right = std::max(right, f.x);
+    low = std::min(low, f.y);
+    high = std::max(high, f.y);
+  }
+  EXPECT_GE(finishes.size(), 20u);
+  EXPECT_LT(left, -2.5f);
+  EXPECT_GT(right, 2.5f);
+  EXPECT_LT(low, -4.0f);
+  EXPECT_GT(high, 4.0f);
 }
 
 // A copy of the shipped content in which one level's solution no longer wins.
