@@ -52,6 +52,22 @@ void AddDisc(MeshData& m, float y, float radius, float ny, int segments) {
   }
 }
 
+// Appends `part` moved by `offset` and turned so that its +y axis becomes `up` (a unit vector in
+// the x-y plane), scaled by `scale` in its own frame first.
+void Append(MeshData& m, const MeshData& part, Vec3 scale, Vec3 up, Vec3 offset) {
+  const Vec3 right{up.y, -up.x, 0};
+  const auto base = static_cast<uint32_t>(m.vertices.size());
+  for (const MeshVertex& v : part.vertices) {
+    const Vec3 p = Vec3::Scale(v.position, scale);
+    const Vec3 n = Vec3::Scale(v.normal, {1 / scale.x, 1 / scale.y, 1 / scale.z});
+    m.vertices.push_back({right * p.x + up * p.y + Vec3{0, 0, p.z} + offset,
+                          (right * n.x + up * n.y + Vec3{0, 0, n.z}).Normalized()});
+  }
+  for (uint32_t i : part.indices) m.indices.push_back(base + i);
+}
+
+void AppendBox(MeshData& m, Vec3 size, Vec3 offset) { Append(m, BuildBox(), size, {0, 1, 0}, offset); }
+
 }  // namespace
 
 MeshData BuildBox() {
@@ -156,7 +172,99 @@ MeshData BuildFish() {
   body.vertices.push_back({{-0.42f, 0, 0}, n});
   body.vertices.push_back({{-0.5f, -0.22f, 0}, n});
   body.indices.insert(body.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  // A fin on the back, swept towards the tail, so the outline reads as a fish from afar.
+  const auto fin = static_cast<uint32_t>(body.vertices.size());
+  body.vertices.push_back({{0.3f, 0.18f, 0}, n});
+  body.vertices.push_back({{-0.02f, 0.3f, 0}, n});
+  body.vertices.push_back({{-0.08f, 0.14f, 0}, n});
+  body.indices.insert(body.indices.end(), {fin, fin + 1, fin + 2});
   return body;
+}
+
+MeshData BuildCone(int segments) {
+  // The slanted side: its normal leans out by the cone's half-angle (base 1, height 1).
+  const float ny = 0.5f, nr = 1.0f;
+  MeshData m = Revolve({{0.0f, 0.5f, nr, ny}, {0.5f, -0.5f, nr, ny}}, segments);
+  AddDisc(m, -0.5f, 0.5f, -1, segments);
+  return m;
+}
+
+TwoToneMesh BuildSpikes(Vec3 extent) {
+  TwoToneMesh out;
+  const float w = std::max(extent.x, 0.01f), h = std::max(extent.y, 0.01f), d = std::max(extent.z, 0.01f);
+  // Cones about a third of the block's short side long, at most 0.3, spaced about a cone apart.
+  const float length = std::clamp(0.34f * std::min(w, h), 0.06f, 0.3f);
+  const Vec3 core{w - 2 * length, h - 2 * length, d * 0.8f};
+  AppendBox(out.trim, {std::max(core.x, 0.02f), std::max(core.y, 0.02f), core.z}, {});
+  const MeshData cone = BuildCone(10);
+  struct Side {
+    Vec3 up;
+    float along, across;  // the side's length and the core's half size across it
+    Vec3 alongAxis;
+  };
+  const Side sides[4] = {{{0, 1, 0}, core.x, core.y / 2, {1, 0, 0}},
+                         {{0, -1, 0}, core.x, core.y / 2, {1, 0, 0}},
+                         {{1, 0, 0}, core.y, core.x / 2, {0, 1, 0}},
+                         {{-1, 0, 0}, core.y, core.x / 2, {0, 1, 0}}};
+  for (const Side& side : sides) {
+    const int count = std::max(1, static_cast<int>(std::lround(side.along / (length * 0.9f))));
+    const float base = std::max(side.along, length * 0.6f) / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+      const float t = (static_cast<float>(i) + 0.5f) * base - base * static_cast<float>(count) / 2;
+      const Vec3 at = side.up * (side.across + length / 2) + side.alongAxis * t;
+      Append(out.main, cone, {base * 0.95f, length, std::min(base, d) * 0.95f}, side.up, at);
+    }
+  }
+  return out;
+}
+
+TwoToneMesh BuildBoards(Vec3 extent) {
+  TwoToneMesh out;
+  const float w = std::max(extent.x, 0.01f), h = std::max(extent.y, 0.01f), d = std::max(extent.z, 0.01f);
+  // Planks about 0.4 high with a small gap between them, whatever the crate's height.
+  const int planks = std::max(1, static_cast<int>(std::lround(h / 0.4f)));
+  const float pitch = h / static_cast<float>(planks);
+  const float gap = std::min(0.05f, pitch * 0.15f);
+  for (int i = 0; i < planks; ++i) {
+    // Every other plank sticks out a little, so neighbours catch the light apart.
+    const float y = -h / 2 + pitch * (static_cast<float>(i) + 0.5f);
+    const float front = (i % 2 == 0) ? 0 : 0.02f;
+    AppendBox(out.main, {w, pitch - gap, d * 0.9f - front}, {0, y, front / 2});
+  }
+  AppendBox(out.trim, {w * 0.9f, h, d * 0.7f}, {});
+  // Two battens across the planks' front, nailed at every plank.
+  const float batten = std::clamp(w * 0.14f, 0.05f, 0.14f);
+  for (float side : {-1.0f, 1.0f}) {
+    AppendBox(out.trim, {batten, h * 0.98f, 0.05f}, {side * (w / 2 - batten * 1.4f), 0, -d * 0.45f - 0.02f});
+  }
+  return out;
+}
+
+std::vector<Vec3> SmoothChain(const std::vector<Vec3>& points, int perSegment) {
+  if (points.size() < 3 || perSegment < 1) return points;
+  // Two passes of neighbour averaging take out the zig-zag of a simulated chain without moving its
+  // ends (where the rope meets the bowl and the handle).
+  std::vector<Vec3> relaxed = points;
+  std::vector<Vec3> next = points;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 1; i + 1 < relaxed.size(); ++i) next[i] = relaxed[i] * 0.5f + (relaxed[i - 1] + relaxed[i + 1]) * 0.25f;
+    relaxed.swap(next);
+    next = relaxed;
+  }
+  std::vector<Vec3> out;
+  out.reserve((relaxed.size() - 1) * static_cast<size_t>(perSegment) + 1);
+  const size_t n = relaxed.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const Vec3 p0 = relaxed[i == 0 ? 0 : i - 1], p1 = relaxed[i], p2 = relaxed[i + 1];
+    const Vec3 p3 = relaxed[std::min(i + 2, n - 1)];
+    for (int s = 0; s < perSegment; ++s) {
+      const float t = static_cast<float>(s) / static_cast<float>(perSegment);
+      const float t2 = t * t, t3 = t2 * t;
+      out.push_back((p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) * 0.5f);
+    }
+  }
+  out.push_back(relaxed.back());
+  return out;
 }
 
 MeshData BuildRibbon(const std::vector<Vec3>& points, float halfWidth, Vec3 towardViewer) {

@@ -37,6 +37,27 @@ MeshData BuildBowl(float openingHeight = 0.55f, int rings = 16, int segments = 2
 /// A small fish 1 long, facing +x: a flattened body and a tail fin.
 MeshData BuildFish();
 
+/// Base diameter 1 at y = -0.5, its point at y = +0.5, with a closed base.
+MeshData BuildCone(int segments = 16);
+
+/// A mesh in two colours: `main` in the renderer's colour, `trim` in a darker shade of it.
+struct TwoToneMesh {
+  MeshData main;
+  MeshData trim;
+};
+
+/// A block of `extent` (world units, centred) whose four sides along x and y carry rows of sharp
+/// cones pointing outwards (`main`) round a dark core (`trim`). The cones' length and spacing come
+/// from the block's size, so a long bar and a small block both read as spikes of the same kind.
+TwoToneMesh BuildSpikes(engine::Vec3 extent);
+/// A block of `extent` (world units, centred) of horizontal planks with gaps (`main`) over a backing
+/// and two upright battens (`trim`): a crate or a boarded barricade, however tall.
+TwoToneMesh BuildBoards(engine::Vec3 extent);
+
+/// A smooth curve through the chain `points`: the chain's zig-zag is relaxed (the ends stay where
+/// they are) and the result is sampled `perSegment` times between points of a Catmull-Rom spline.
+std::vector<engine::Vec3> SmoothChain(const std::vector<engine::Vec3>& points, int perSegment = 4);
+
 /// A thin flat strip along `points`, `halfWidth` to each side, turned to face `towardViewer` (a unit
 /// vector). Two vertices per point; triangles in `indices`. Fewer than two points: empty.
 MeshData BuildRibbon(const std::vector<engine::Vec3>& points, float halfWidth, engine::Vec3 towardViewer);

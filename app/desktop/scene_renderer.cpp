@@ -82,7 +82,7 @@ void main() {
     vec3 c = gl_FrontFacing ? uColor.rgb * (0.6 + 0.4 * diffuse) : uColor.rgb * 1.15;
     fragColor = vec4(c + vec3(0.5) * spec, uColor.a);
   } else {
-    vec3 c = uColor.rgb * (0.42 + 0.58 * diffuse) + vec3(0.35) * spec;
+    vec3 c = uColor.rgb * (0.52 + 0.6 * diffuse) + vec3(0.35) * spec;
     fragColor = vec4(c, uColor.a);
   }
 }
@@ -117,10 +117,15 @@ SceneRenderer::SceneRenderer() : program_(std::make_unique<GlProgram>("scene", k
   quad_ = Upload(BuildQuad());
   bowl_ = Upload(BuildBowl());
   fish_ = Upload(BuildFish());
+  cone_ = Upload(BuildCone());
 }
 
 SceneRenderer::~SceneRenderer() {
-  for (GpuMesh* m : {&box_, &sphere_, &cylinder_, &quad_, &bowl_, &fish_}) Free(*m);
+  for (GpuMesh* m : {&box_, &sphere_, &cylinder_, &quad_, &bowl_, &fish_, &cone_}) Free(*m);
+  for (auto& [key, m] : sized_) {
+    Free(m.main);
+    Free(m.trim);
+  }
   for (auto& [key, m] : capsules_) Free(m);
   for (auto& [key, m] : rings_) Free(m);
   for (GpuMesh& m : dynamic_) Free(m);
@@ -176,6 +181,19 @@ const SceneRenderer::GpuMesh& SceneRenderer::Ring(float widthOverDiameter) {
   return it->second;
 }
 
+const SceneRenderer::TwoToneGpu& SceneRenderer::SizedMesh(engine::MeshKind kind, Vec3 extent) {
+  // Centimetres are finer than a pixel of the phone screen, and keep the cache small.
+  const std::array<int, 4> key{static_cast<int>(kind), static_cast<int>(std::lround(extent.x * 100)),
+                               static_cast<int>(std::lround(extent.y * 100)), static_cast<int>(std::lround(extent.z * 100))};
+  auto it = sized_.find(key);
+  if (it == sized_.end()) {
+    const Vec3 rounded{static_cast<float>(key[1]) / 100, static_cast<float>(key[2]) / 100, static_cast<float>(key[3]) / 100};
+    const TwoToneMesh built = kind == engine::MeshKind::Spikes ? BuildSpikes(rounded) : BuildBoards(rounded);
+    it = sized_.emplace(key, TwoToneGpu{Upload(built.main), Upload(built.trim)}).first;
+  }
+  return it->second;
+}
+
 void SceneRenderer::Submit(const DrawItem& item) {
   DrawItem copy = item;
   const Vec3 centre = item.model.MultiplyPoint3x4(Vec3::Zero());
@@ -226,7 +244,7 @@ void SceneRenderer::CollectRopes(engine::Scene& scene, Vec3 towardViewer) {
     if (points.size() < 2) continue;
     if (dynamicUsed_ == dynamic_.size()) dynamic_.push_back(Upload({}));
     GpuMesh& mesh = dynamic_[dynamicUsed_++];
-    UploadDynamic(mesh, BuildRibbon(points, 0.045f, towardViewer));
+    UploadDynamic(mesh, BuildRibbon(SmoothChain(points), 0.045f, towardViewer));
     const Color color = rope->GetColor("_Color").value_or(kStandard);
     Submit({&mesh, Mat4::Identity(), color, Shading::Unlit});
     ++stats_.ropes;
@@ -266,6 +284,18 @@ void SceneRenderer::CollectRenderData(engine::Scene& scene, Vec3) {
     const engine::Material* material = r->EffectiveMaterial();
     const Shading shading = material ? ShadingOf(material->shader) : Shading::Lit;
     const Vec3 size = r->size;
+    if (r->mesh == engine::MeshKind::Spikes || r->mesh == engine::MeshKind::Boards) {
+      const engine::Node& node = r->GetNode();
+      const Vec3 lossy = node.LossyScale();
+      const Vec3 extent = Vec3::Scale(size, {std::fabs(lossy.x), std::fabs(lossy.y), std::fabs(lossy.z)});
+      const TwoToneGpu& sized = SizedMesh(r->mesh, extent);
+      const Mat4 model = Mat4::TRS(node.Position(), node.Rotation(), Vec3::One()) * Mat4::Translate(Vec3::Scale(r->center, lossy));
+      const Color c = r->ResolvedColor(kColor);
+      // The trim is the same hue in shadow: a spike block's core, a crate's backing and battens.
+      Submit({&sized.trim, model, {c.r * 0.38f, c.g * 0.34f, c.b * 0.34f, c.a}, shading});
+      Submit({&sized.main, model, c, shading});
+      continue;
+    }
     const GpuMesh* mesh = &box_;
     Vec3 scale = size;
     switch (r->mesh) {
@@ -279,6 +309,9 @@ void SceneRenderer::CollectRenderData(engine::Scene& scene, Vec3) {
       case engine::MeshKind::Ring: mesh = &Ring(size.x > 0 ? size.y / size.x : 0.1f), scale = Vec3::One() * size.x; break;
       case engine::MeshKind::Bowl: mesh = &bowl_, scale = Vec3::One() * size.x; break;
       case engine::MeshKind::Fish: mesh = &fish_, scale = Vec3::One() * size.x; break;
+      case engine::MeshKind::Cone: mesh = &cone_, scale = {size.x, size.y, size.x}; break;
+      case engine::MeshKind::Spikes:
+      case engine::MeshKind::Boards: break;  // drawn above
     }
     DrawItem item{mesh,
                   NodeMatrix(r->GetNode()) * AnimatorPose(r->GetNode()) * Mat4::Translate(r->center) * Mat4::Scale(scale),

@@ -2,6 +2,7 @@
 // Draws a scene's 3D content through its main camera into the current viewport: meshes with simple
 // lighting, see-through glass, ropes as thin strips, and (as a developer view) the colliders.
 
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "app/desktop/mesh_builder.h"
 #include "engine/math/mat4.h"
 #include "engine/math/vec.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace engine {
 class Scene;
@@ -78,6 +80,12 @@ class SceneRenderer {
   void Free(GpuMesh& mesh);
   const GpuMesh& Capsule(float heightOverDiameter);
   const GpuMesh& Ring(float widthOverDiameter);
+  struct TwoToneGpu {
+    GpuMesh main, trim;
+  };
+  /// Spikes and boards are built at their size in the world (their cones and planks keep their
+  /// proportions however the node is scaled), cached by kind and size.
+  const TwoToneGpu& SizedMesh(engine::MeshKind kind, engine::Vec3 extent);
   void Submit(const DrawItem& item);
   void CollectColliders(engine::Scene& scene);
   void CollectRopes(engine::Scene& scene, engine::Vec3 towardViewer);
@@ -86,8 +94,9 @@ class SceneRenderer {
 
   std::unique_ptr<GlProgram> program_;
   int uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uShading_ = -1, uParam_ = -1, uEye_ = -1;
-  GpuMesh box_, sphere_, cylinder_, quad_, bowl_, fish_;
+  GpuMesh box_, sphere_, cylinder_, quad_, bowl_, fish_, cone_;
   std::map<int, GpuMesh> capsules_, rings_;
+  std::map<std::array<int, 4>, TwoToneGpu> sized_;
   // Per-frame strips (ropes) and sprites (particles, drops), rebuilt every frame.
   std::deque<GpuMesh> dynamic_;  // stable addresses: draw items point into it
   size_t dynamicUsed_ = 0;

@@ -1,5 +1,6 @@
 #include "app/runner/headless_runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -288,7 +289,9 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
         break;
       }
       if (autoplay) autoplay->BeforeFrame(elapsed);
+      const auto stepStart = std::chrono::steady_clock::now();
       rt.StepFrame(static_cast<float>(frameSeconds));
+      report.stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
       if (host) host->EndFrame(rt, report.frames);
       ++report.frames;
       // Without a host every frame is the fixed one: count them, so that no rounding builds up.

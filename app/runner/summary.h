@@ -21,6 +21,8 @@ struct RunReport {
   /// "frames", "seconds", "quit" (the script's quit event), "requested" (the game asked to stop) or
   /// "autoplay" (every level asked for was won).
   std::string ended;
+  /// Wall seconds spent stepping the frames (game, runtime and physics; no drawing), summed.
+  double stepSeconds = 0;
   engine::Runtime* runtime = nullptr;
 };
 
@@ -31,9 +33,11 @@ using SummaryContributor = std::function<void(nlohmann::json& summary, const Run
 int AddSummaryContributor(SummaryContributor contributor);
 void RemoveSummaryContributor(int id);
 
-/// {"frames": N, "seconds": S, "scaledSeconds": T, "ended": "...", "current_level": L, "gold": G,
-///  "level_index": I, "panel": "none" | "success" | "fail", "level_text": "...", "coin_text": "..."}
-/// plus every contributor's members.
+/// {"frames": N, "seconds": S, "scaledSeconds": T, "ended": "...", "frameMs": F, "current_level": L,
+///  "gold": G, "level_index": I, "panel": "none" | "success" | "fail", "level_text": "...",
+///  "coin_text": "...", "screen": [W, H], "handles": [[X, Y], ...]} plus every contributor's members.
+/// `frameMs` is the mean step of a frame in milliseconds; `handles` are the rig's drag handles in
+/// screen pixels (origin bottom-left, y up), in the rig's order.
 nlohmann::json BuildSummary(const RunReport& report);
 
 }  // namespace app

@@ -17,14 +17,17 @@ namespace engine {
 
 template <>
 struct EnumNames<MeshKind> {
-  static constexpr std::array<std::pair<std::string_view, MeshKind>, 8> kValues{{{"Box", MeshKind::Box},
+  static constexpr std::array<std::pair<std::string_view, MeshKind>, 11> kValues{{{"Box", MeshKind::Box},
                                                                                {"Sphere", MeshKind::Sphere},
                                                                                {"Capsule", MeshKind::Capsule},
                                                                                {"Cylinder", MeshKind::Cylinder},
                                                                                {"Quad", MeshKind::Quad},
                                                                                {"Ring", MeshKind::Ring},
                                                                                {"Bowl", MeshKind::Bowl},
-                                                                               {"Fish", MeshKind::Fish}}};
+                                                                               {"Fish", MeshKind::Fish},
+                                                                               {"Cone", MeshKind::Cone},
+                                                                               {"Spikes", MeshKind::Spikes},
+                                                                               {"Boards", MeshKind::Boards}}};
 };
 
 /// {"name": "Shoot", "length": 0.8, "loop": false, "next": "Idle"}; only `name` is required.

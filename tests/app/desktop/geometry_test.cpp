@@ -38,7 +38,8 @@ TEST(MeshBuilder, EveryPrimitiveHasTheSizeOfItsKindUnitNormalsAndValidTriangles)
       {"quad", BuildQuad(), {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
       {"ring", BuildRing(0.1f), {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
       {"bowl open at the top", BuildBowl(0.5f), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.25f, 0.5f}},
-      {"fish 1 long", BuildFish(), {-0.5f, -0.225f, -0.125f}, {0.5f, 0.225f, 0.125f}},
+      {"cone", BuildCone(), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"fish 1 long, its back fin above the body", BuildFish(), {-0.5f, -0.225f, -0.125f}, {0.5f, 0.3f, 0.125f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,6 +81,56 @@ TEST(MeshBuilder, RibbonIsAsWideAsAskedAcrossTheViewAndEmptyBelowTwoPoints) {
   // A segment pointing straight at the viewer still gets a width.
   const MeshData head = BuildRibbon({{0, 0, 0}, {0, 0, -1}}, 0.05f, towardViewer);
   EXPECT_NEAR((head.vertices[0].position - head.vertices[1].position).Length(), 0.1f, 1e-5);
+}
+
+TEST(MeshBuilder, SpikesAndBoardsFillTheirBlockAtAnySizeWithoutStretchingTheirParts) {
+  struct Case {
+    const char* name;
+    Vec3 extent;
+    int minCones;  // spikes: cones on the four sides together
+  } cases[] = {
+      {"small block", {0.5f, 0.6f, 0.6f}, 4},
+      {"long low bar on a floor", {2.4f, 0.8f, 0.6f}, 12},
+      {"tall thin pillar", {0.9f, 6, 0.6f}, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TwoToneMesh spikes = BuildSpikes(c.extent);
+    const Bounds all = BoundsOf(spikes.main);
+    // The cones reach the block's edges in x and y and no further.
+    EXPECT_NEAR(all.max.x, c.extent.x / 2, 0.02);
+    EXPECT_NEAR(all.min.y, -c.extent.y / 2, 0.02);
+    EXPECT_LE(all.max.z, c.extent.z / 2 + 1e-4);
+    const Bounds core = BoundsOf(spikes.trim);
+    EXPECT_LT(core.max.x, c.extent.x / 2) << "the core sits inside the cones";
+    // A cone is 17 + 18 vertices (side and base) at 10 segments: count the cones from that.
+    const auto cones = static_cast<int>(spikes.main.vertices.size() / BuildCone(10).vertices.size());
+    EXPECT_GE(cones, c.minCones);
+    const TwoToneMesh boards = BuildBoards(c.extent);
+    const Bounds planks = BoundsOf(boards.main);
+    EXPECT_NEAR(planks.max.y - planks.min.y, c.extent.y, 0.06);
+    EXPECT_NEAR(planks.max.x - planks.min.x, c.extent.x, 1e-4);
+    // Planks are about 0.4 high whatever the height: a tall crate has more of them, not taller ones.
+    const size_t boxes = boards.main.vertices.size() / BuildBox().vertices.size();
+    const auto count = static_cast<float>(boxes);
+    EXPECT_NEAR(c.extent.y / count, 0.4f, 0.15f);
+  }
+}
+
+TEST(MeshBuilder, SmoothChainKeepsItsEndsAndTakesOutZigZag) {
+  std::vector<Vec3> zigzag(9);
+  for (size_t i = 0; i < zigzag.size(); ++i) zigzag[i] = {i % 2 == 0 ? -0.1f : 0.1f, static_cast<float>(i), 0};
+  const std::vector<Vec3> smooth = SmoothChain(zigzag, 4);
+  ASSERT_EQ(smooth.size(), 8u * 4 + 1);
+  EXPECT_EQ(smooth.front(), zigzag.front());
+  EXPECT_EQ(smooth.back(), zigzag.back());
+  // Inside, the swing across the chain is much smaller than the raw chain's 0.2.
+  float widest = 0;
+  for (size_t i = 4; i + 4 < smooth.size(); ++i) widest = std::max(widest, std::fabs(smooth[i].x));
+  EXPECT_LT(widest, 0.05f);
+  // Too short a chain to smooth comes back as it is.
+  const std::vector<Vec3> two{{0, 0, 0}, {1, 1, 0}};
+  EXPECT_EQ(SmoothChain(two).size(), 2u);
 }
 
 TEST(PortraitViewport, FitsTheLargestNineBySixteenAreaCentred) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -183,6 +185,42 @@ TEST_F(GameRunTest, LevelStartsAtThatChildAndTheGameGoesOnFromThere) {
   }
   const Result beyond = Run({"--content", content, "--level", "3", "--seconds", "1"});
   EXPECT_NE(beyond.err.find("3 level(s)"), std::string::npos) << beyond.err;
+}
+
+TEST_F(GameRunTest, TheSummarysHandlesAreScreenPointsThatAPointerDragsAndFrameCostIsMeasured) {
+  // The level has filled by 4 s; handles react from then on.
+  const Result still = Run({"--seconds", "4"});
+  ASSERT_EQ(still.code, 0) << still.err;
+  const nlohmann::json s = still.Summary();
+  EXPECT_EQ(s["screen"], nlohmann::json::array({1080, 1920}));
+  EXPECT_GT(s["frameMs"].get<double>(), 0);
+  const nlohmann::json& handles = s["handles"];
+  ASSERT_EQ(handles.size(), 3u) << s.dump();
+  size_t top = 0;
+  for (size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_GT(handles[i][0].get<double>(), 0) << s.dump();
+    EXPECT_LT(handles[i][0].get<double>(), 1080) << s.dump();
+    if (handles[i][1] > handles[top][1]) top = i;
+  }
+  // Pressed where the summary says and dragged, the top handle follows; the rest stay.
+  const double x = handles[top][0], y = handles[top][1];
+  const double toX = x - 200, toY = y - 300;
+  std::string events = R"([{"at": 4.0, "pointer": "down", "screen": [)" + std::to_string(x) + "," + std::to_string(y) + "]}";
+  for (int i = 1; i <= 10; ++i) {
+    events += R"(, {"at": )" + std::to_string(4.0 + i * 0.05) + R"(, "pointer": "move", "screen": [)" +
+              std::to_string(x + (toX - x) * i / 10) + "," + std::to_string(y + (toY - y) * i / 10) + "]}";
+  }
+  const fs::path script = Write("drag.json", R"({"events": )" + events + "]}");
+  const Result dragged = Run({"--seconds", "5", "--script", script.string()});
+  ASSERT_EQ(dragged.code, 0) << dragged.err;
+  const nlohmann::json after = dragged.Summary()["handles"];
+  ASSERT_EQ(after.size(), handles.size());
+  EXPECT_LT(std::hypot(after[top][0].get<double>() - toX, after[top][1].get<double>() - toY), 60) << after.dump();
+  for (size_t i = 0; i < handles.size(); ++i) {
+    if (i == top) continue;
+    EXPECT_LT(std::hypot(after[i][0].get<double>() - handles[i][0].get<double>(),
+                         after[i][1].get<double>() - handles[i][1].get<double>()), 5) << after.dump();
+  }
 }
 
 TEST_F(GameRunTest, BadScreenAndAutoplayOptionsAreRefusedNamingTheOption) {

@@ -17,6 +17,9 @@ enum class MeshKind {
   Ring,      ///< a flat ring of outer diameter `size.x` and width `size.y`, facing -z
   Bowl,      ///< an open glass bowl of diameter `size.x` (its opening up, along +y)
   Fish,      ///< a small fish, `size.x` long, facing +x
+  Cone,      ///< `size.x` the base diameter, `size.y` the height, its point along +y
+  Spikes,    ///< a block of `size` edged with rows of sharp cones on its four sides (x and y)
+  Boards,    ///< a block of `size` built of horizontal planks (a crate or a barricade)
 };
 
 class MeshRenderer : public Component {

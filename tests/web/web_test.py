@@ -1,0 +1,185 @@
+"""The web build played in headless Chromium, one case per run:
+
+    web_test.py autoplay|touch|persistence [--site DIR] [--native BINARY] [--out DIR]
+
+autoplay     `?autoplay=4` wins four levels and ends as the native headless autoplay of four levels
+             does (same level, coins and HUD texts), with the summary in the console and #summary.
+touch        the canvas fills a phone's portrait screen at its pixel ratio; a finger dragging the top
+             handle moves it while a second finger is ignored, and the page neither scrolls nor zooms.
+             Saves the page at the level's start (level-start.png) and after the drag in --out.
+persistence  after a level is won, a reload starts at the next level with the coins kept; so does a
+             new tab after the first is closed, with the server gone (the service worker's copy).
+"""
+
+import argparse
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402 (beside this file)
+
+# What must agree between a web run and a native one of the same levels.
+SAME_AS_NATIVE = ["ended", "current_level", "gold", "level_index", "level_text", "coin_text", "panel"]
+
+
+def Check(condition, message):
+    if not condition:
+        raise browser.Failure(message)
+
+
+def NativeSummary(binary, levels):
+    with tempfile.TemporaryDirectory(prefix="ropebowl-web-native-%d-" % os.getpid()) as data:
+        run = subprocess.run([binary, "run", "--headless", "--autoplay", "--levels", str(levels), "--data-dir", data],
+                             capture_output=True, text=True, timeout=300)
+    Check(run.returncode == 0, "native autoplay exited %d: %s" % (run.returncode, run.stderr[-500:]))
+    return json.loads(run.stdout.strip().splitlines()[-1])
+
+
+def WaitForSummary(page, timeout):
+    text = page.WaitFor("document.getElementById('summary').textContent", timeout, "the summary in #summary")
+    return json.loads(text)
+
+
+def Autoplay(site, args):
+    levels = 4
+    native = NativeSummary(args.native, levels) if args.native else None
+    with browser.Browser() as chromium:
+        page = chromium.NewPage()
+        page.Go(site.url + "?autoplay=%d" % levels)
+        summary = WaitForSummary(page, 240)
+        page.Pump(0.5)
+    browser.Log("web summary: " + json.dumps(summary, sort_keys=True))
+    Check(summary.get("ended") == "autoplay", "the run did not end by autoplay: %s" % summary)
+    Check(summary.get("current_level") == levels, "%d levels won, not %d: %s" % (summary.get("current_level"), levels,
+                                                                                 summary))
+    line = json.dumps(summary, sort_keys=True)
+    Check(any(c.startswith("{") and json.dumps(json.loads(c), sort_keys=True) == line for c in page.console
+              if c.startswith("{")), "the summary line is not in the console")
+    if native:
+        browser.Log("native summary: " + json.dumps(native, sort_keys=True))
+        for key in SAME_AS_NATIVE:
+            Check(summary.get(key) == native.get(key),
+                  "%s is %r in the page but %r natively" % (key, summary.get(key), native.get(key)))
+
+
+def Handles(summary):
+    handles = summary.get("handles")
+    Check(isinstance(handles, list) and handles, "the summary lists no handles: %s" % summary)
+    return handles
+
+
+def Touch(site, args):
+    width, height, scale = 390, 844, 2
+    with browser.Browser() as chromium:
+        page = chromium.NewPage(width, height, scale, mobile=True)
+        page.Go(site.url)
+        page.WaitForFirstFrame()
+        # The canvas covers the portrait screen in device pixels, and the game draws at that size.
+        rect = page.CanvasRect()
+        Check((rect["left"], rect["top"], rect["width"], rect["height"]) == (0, 0, width, height),
+              "the canvas does not fill the %dx%d screen: %s" % (width, height, rect))
+        Check((rect["pixelWidth"], rect["pixelHeight"]) == (width * scale, height * scale),
+              "the canvas is not at the pixel ratio %g: %s" % (scale, rect))
+        # The level fills in its first seconds; handles react from then on.
+        page.Pump(4.0)
+        summary = page.Summary()
+        Check(summary.get("screen") == [width * scale, height * scale],
+              "the game's screen is %s, not the canvas's %dx%d" % (summary.get("screen"), width * scale, height * scale))
+        page.Screenshot(os.path.join(args.out, "level-start.png"))
+
+        screen = summary["screen"]
+        handles = Handles(summary)
+        top = max(range(len(handles)), key=lambda i: handles[i][1])
+        start = handles[top]
+        target = (start[0] - 0.2 * screen[0], start[1] - 0.15 * screen[1])
+        other = (0.85 * screen[0], 0.2 * screen[1])
+        # Finger 0 drags the handle; finger 1 lands later and wanders: it must change nothing.
+        steps = 20
+        page.Touch("touchStart", [page.ScreenToPage(start, screen)])
+        for i in range(1, steps + 1):
+            t = i / steps
+            finger = (start[0] + (target[0] - start[0]) * t, start[1] + (target[1] - start[1]) * t)
+            points = [page.ScreenToPage(finger, screen)]
+            if i >= steps // 2:
+                points.append(page.ScreenToPage((other[0], other[1] + 0.01 * screen[1] * i), screen))
+                page.Touch("touchStart" if i == steps // 2 else "touchMove", points)
+            else:
+                page.Touch("touchMove", points)
+            time.sleep(1 / 30)
+        page.Pump(0.5)
+        held = page.Summary()
+        page.Screenshot(os.path.join(args.out, "after-drag.png"))
+        page.Touch("touchEnd", [])
+        view = page.Eval("({x: window.scrollX, y: window.scrollY, scale: window.visualViewport.scale})")
+
+    moved = Handles(held)[top]
+    browser.Log("top handle at %s, dragged towards %s, now at %s" % (start, target, moved))
+    # The handle follows the finger until it sticks or lags a little; it must have gone most of the way.
+    drag = math.dist(start, target)
+    Check(moved is not None and math.dist(moved, target) < 0.5 * drag,
+          "the top handle did not follow the finger: from %s towards %s it is at %s" % (start, target, moved))
+    Check(view == {"x": 0, "y": 0, "scale": 1}, "the page scrolled or zoomed under the fingers: %s" % view)
+
+
+def Persistence(site, args):
+    with browser.Browser() as chromium:
+        page = chromium.NewPage()
+        page.Go(site.url + "?autoplay=1")
+        won = WaitForSummary(page, 120)
+        Check(won.get("current_level") == 1, "the first level was not won: %s" % won)
+        # Values set more than a second before are kept.
+        page.Pump(1.5)
+
+        page.Go(site.url)
+        page.WaitForFirstFrame()
+        after = page.Summary()
+        browser.Log("after the reload: %s" % after)
+        for key in ("current_level", "gold", "level_index"):
+            Check(after.get(key) == won.get(key),
+                  "after a reload %s is %r, not %r as when the level was won" % (key, after.get(key), won.get(key)))
+        Check(page.WaitFor("!!navigator.serviceWorker.controller", 10, "the service worker in charge"), "no worker")
+
+        # A closed tab, the server gone: a new tab plays on from the service worker's copy.
+        page.Send("Page.close")
+        site.Stop()
+        page = chromium.NewPage()
+        page.Go(site.url)
+        page.WaitForFirstFrame()
+        offline = page.Summary()
+        browser.Log("offline, in a new tab: %s" % offline)
+        for key in ("current_level", "gold", "level_index"):
+            Check(offline.get(key) == won.get(key),
+                  "offline in a new tab %s is %r, not %r" % (key, offline.get(key), won.get(key)))
+
+
+CASES = {"autoplay": Autoplay, "touch": Touch, "persistence": Persistence}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--site", default=browser.DEFAULT_SITE)
+    parser.add_argument("--native", help="the native ropebowl binary, to compare with")
+    parser.add_argument("--out", default=tempfile.gettempdir(), help="folder for the screenshots")
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    try:
+        with browser.Site(args.site) as site:
+            CASES[args.case](site, args)
+    except browser.Failure as e:
+        browser.Log("FAILED: %s" % e)
+        return 1
+    if args.case == "touch":
+        browser.Log("screenshots: %s, %s" % (os.path.join(args.out, "level-start.png"),
+                                             os.path.join(args.out, "after-drag.png")))
+    browser.Log("passed: %s" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
