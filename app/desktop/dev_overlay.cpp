@@ -42,6 +42,7 @@ class PhysicsProbeComponent final : public engine::Component {
 
 class PhysicsProbeSystem final : public engine::SceneSystem {
  public:
+  static constexpr engine::SystemOrder kOrder = engine::SystemOrder::Probes;  // after the world's step
   explicit PhysicsProbeSystem(engine::Scene&) {}
   void PhysicsStep(float) override {
     PhysicsProbeState& p = Probe();
@@ -68,7 +69,6 @@ std::string Shorten(std::string s, size_t n) {
 void DevOverlay::Watch(engine::Scene& scene) {
   if (watched_ == &scene) return;
   watched_ = &scene;
-  scene.System<engine::PhysicsWorld>();
   scene.System<PhysicsProbeSystem>();
   scene.CreateNode("Developer overlay probe").AddComponent<PhysicsProbeComponent>();
 }

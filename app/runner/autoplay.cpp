@@ -4,8 +4,7 @@
 #include <ostream>
 
 #include "app/runner/options.h"
-#include "engine/camera/camera.h"
-#include "engine/core/input.h"
+#include "app/runner/script_player.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
 #include "engine/core/runtime.h"
@@ -30,11 +29,7 @@ std::string Seconds(double s) {
 AutoPlayer::AutoPlayer(engine::Runtime& runtime, std::optional<int64_t> levels, std::ostream& progress)
     : rt_(runtime), levels_(levels), progress_(progress) {}
 
-std::filesystem::path AutoPlayer::SolutionPath(int32_t index) {
-  char name[32];
-  std::snprintf(name, sizeof name, "level-%02d.json", static_cast<int>(index));
-  return engine::Paths::ContentDir() / "solutions" / name;
-}
+std::filesystem::path AutoPlayer::SolutionPath(int32_t index) { return app::SolutionPath(index); }
 
 std::string AutoPlayer::LevelName() const {
   return "level " + std::to_string(counterAtLoad_ + 1) + " (child " + std::to_string(levelIndex_) + ", " +
@@ -47,57 +42,26 @@ void AutoPlayer::StartLevel(double elapsed) {
   counterAtLoad_ = sdk::DataModel::CurrentLevel().Value();
   loadElapsed_ = elapsed;
   loadGameTime_ = rt_.GetTime().TimeSinceStart();
-  next_ = 0;
+  player_.reset();
   const std::filesystem::path file = SolutionPath(levelIndex_);
   if (!std::filesystem::exists(file)) throw AutoplayFailure(LevelName() + ": no solution at " + file.string());
   try {
     solution_ = LoadInputScript(file);
+    CheckSolution(solution_);
   } catch (const UsageError& e) {
     throw AutoplayFailure(LevelName() + ": " + e.what());
   }
-  for (const ScriptEvent& e : solution_.events) {
-    using Kind = ScriptEvent::Kind;
-    if (e.kind != Kind::PointerDown && e.kind != Kind::PointerMove && e.kind != Kind::PointerUp) {
-      throw AutoplayFailure(e.where + ": a solution plays as a player does: pointer downs, moves and ups only");
-    }
-    if (e.frame) throw AutoplayFailure(e.where + ": a solution times its events with \"at\" (seconds from the load)");
-  }
+  player_.emplace(solution_, rt_);
   stage_ = Stage::Playing;
 }
 
 void AutoPlayer::BeforeFrame(double elapsed) {
   if (stage_ != Stage::Playing) return;
-  engine::Input& input = rt_.GetInput();
-  const double sinceLoad = elapsed - loadElapsed_;
-  for (; next_ < solution_.events.size(); ++next_) {
-    const ScriptEvent& e = solution_.events[next_];
-    // Events are played in file order; the same microsecond tolerance as a script's.
-    if (*e.at > sinceLoad + 1e-6) break;
-    std::optional<engine::Vec2> screen;
-    if (e.position) {
-      if (e.world) {
-        engine::Camera* camera = engine::Camera::Main(rt_.GetScene());
-        if (!camera) throw AutoplayFailure(e.where + ": a world position needs a main camera");
-        screen = camera->WorldToScreenPoint(*e.position).XY();
-      } else {
-        screen = e.position->XY();
-      }
-    }
-    switch (e.kind) {
-      case ScriptEvent::Kind::PointerDown:
-        input.InjectPointerDown(*screen);
-        break;
-      case ScriptEvent::Kind::PointerMove:
-        input.InjectPointerMove(*screen);
-        break;
-      default:
-        if (screen) {
-          input.InjectPointerUp(*screen);
-        } else {
-          input.InjectPointerUp();
-        }
-        break;
-    }
+  // A solution's events are timed from the level's load.
+  try {
+    player_->SendDue(0, elapsed - loadElapsed_);
+  } catch (const UsageError& e) {
+    throw AutoplayFailure(e.what());
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/runner/input_script.h"
+#include "app/runner/script_player.h"
 
 namespace engine {
 class Runtime;
@@ -63,7 +64,7 @@ class AutoPlayer {
   double wonAfter_ = 0;
   double claimGameTime_ = 0;
   InputScript solution_;
-  size_t next_ = 0;
+  std::optional<ScriptPlayer> player_;
 };
 
 }  // namespace app

@@ -12,16 +12,14 @@
 #include "app/runner/components.h"
 #include "app/runner/input_script.h"
 #include "app/runner/player_ad_viewer.h"
+#include "app/runner/script_player.h"
 #include "app/runner/summary.h"
-#include "engine/camera/camera.h"
 #include "engine/core/clock.h"
-#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/runtime.h"
 #include "engine/scene_data/loader.h"
 #include "engine/store/pref_store.h"
-#include "engine/ui/button.h"
 #include "game/flow/level_manager.h"
 #include "platform/ads/ad_profile.h"
 #include "platform/ads/ad_viewer.h"
@@ -86,99 +84,6 @@ class RunScope {
   bool installedViewer_ = false;
   std::filesystem::path savedContent_;
   engine::LogSink* fileSink_ = nullptr;
-};
-
-class ScriptPlayer {
- public:
-  ScriptPlayer(const InputScript& script, engine::Runtime& rt)
-      : script_(script), rt_(rt), sent_(script.events.size()) {}
-
-  /// Sends every event due before frame `frame` (at `elapsed` unscaled seconds), in file order.
-  /// Returns true when a quit event was among them. Throws `UsageError` for an event that cannot
-  /// be carried out in this scene.
-  bool SendDue(int64_t frame, double elapsed) {
-    bool quit = false;
-    for (size_t i = 0; i < script_.events.size(); ++i) {
-      const ScriptEvent& e = script_.events[i];
-      if (sent_[i]) continue;
-      // A tolerance of a microsecond keeps "at": 0.5 on the frame that starts at 30 × (1/60) s.
-      const bool due = e.frame ? *e.frame <= frame : *e.at <= elapsed + 1e-6;
-      if (!due) continue;
-      sent_[i] = true;
-      quit = Send(e) || quit;
-      if (quit) break;
-    }
-    return quit;
-  }
-
-  size_t Unsent() const {
-    size_t n = 0;
-    for (bool s : sent_) n += s ? 0 : 1;
-    return n;
-  }
-
- private:
-  engine::Vec2 ScreenOf(const ScriptEvent& e) {
-    if (!e.world) return e.position->XY();
-    engine::Camera* camera = engine::Camera::Main(rt_.GetScene());
-    if (!camera) throw UsageError(e.where + ": a world position needs a main camera, and the scene has none enabled");
-    return camera->WorldToScreenPoint(*e.position).XY();
-  }
-
-  bool Send(const ScriptEvent& e) {
-    engine::Input& input = rt_.GetInput();
-    using Kind = ScriptEvent::Kind;
-    switch (e.kind) {
-      case Kind::Key:
-        input.InjectKeyDown(e.key);
-        break;
-      case Kind::PointerDown:
-        input.InjectPointerDown(ScreenOf(e));
-        break;
-      case Kind::PointerMove:
-        input.InjectPointerMove(ScreenOf(e));
-        break;
-      case Kind::PointerUp:
-        if (e.position) {
-          input.InjectPointerUp(ScreenOf(e));
-        } else {
-          input.InjectPointerUp();
-        }
-        break;
-      case Kind::Press: {
-        engine::Scene& scene = rt_.GetScene();
-        if (engine::Button* button = engine::Button::FindVisibleBoundTo(scene, e.press)) {
-          if (!button->Click())
-            engine::Log::Warning(e.where + ": the button \"" + button->GetNode().Path() +
-                                 "\" is not interactable; nothing pressed");
-        } else if (engine::Button::FindBoundTo(scene, e.press)) {
-          // Like a tap where the button is not shown: nothing happens, and the log says so.
-          engine::Log::Warning(e.where + ": no button bound to " + engine::QuoteExcerpt(e.press) +
-                               " is visible now; nothing pressed");
-        } else {
-          throw UsageError(e.where + ": no button in the scene is bound to the operation " +
-                           engine::QuoteExcerpt(e.press));
-        }
-        break;
-      }
-      case Kind::Focus:
-        rt_.SetFocus(e.focus);
-        break;
-      case Kind::Ad: {
-        auto viewer = std::dynamic_pointer_cast<PlayerAdViewer>(platform::ads::GetAdViewer());
-        if (!viewer || !viewer->Act(e.ad))
-          engine::Log::Warning(e.where + ": no full-screen ad is open for \"" + e.ad + "\"; nothing done");
-        break;
-      }
-      case Kind::Quit:
-        return true;
-    }
-    return false;
-  }
-
-  const InputScript& script_;
-  engine::Runtime& rt_;
-  std::vector<bool> sent_;
 };
 
 // `--level N`: the level counter goes to N before the first frame, whose start-up loads the

@@ -18,9 +18,9 @@
 #include "app/runner/components.h"
 #include "app/runner/input_script.h"
 #include "app/runner/options.h"
+#include "app/runner/script_player.h"
 #include "engine/camera/camera.h"
 #include "engine/core/clock.h"
-#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
@@ -47,15 +47,6 @@ constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json] 
 /// Game seconds a solution has to win its level.
 constexpr double kLevelSeconds = 60;
 
-}  // namespace
-
-std::filesystem::path SolutionPath(int32_t index) {
-  char name[32];
-  std::snprintf(name, sizeof name, "level-%02d.json", static_cast<int>(index));
-  return engine::Paths::ContentDir() / "solutions" / name;
-}
-
-namespace {
 
 // Short names of the item kinds, as a designer speaks of them.
 std::string ItemKind(const engine::Node& node) {
@@ -122,47 +113,15 @@ double StretchNow() {
 
 }  // namespace
 
-// Sends a script's events due `sinceStart` seconds after it started, as the autoplay sends a
-// solution's.
+// Plays a solution from the moment it was handed in.
 class SolutionPlayer {
  public:
-  SolutionPlayer(InputScript script, engine::Runtime& rt) : script_(std::move(script)), rt_(rt) {}
-
-  void SendDue(double sinceStart) {
-    for (; next_ < script_.events.size(); ++next_) {
-      const ScriptEvent& e = script_.events[next_];
-      if (!e.at || *e.at > sinceStart + 1e-6) break;
-      std::optional<engine::Vec2> screen;
-      if (e.position) {
-        if (e.world) {
-          engine::Camera* camera = engine::Camera::Main(rt_.GetScene());
-          if (!camera) throw UsageError(e.where + ": a world position needs a main camera");
-          screen = camera->WorldToScreenPoint(*e.position).XY();
-        } else {
-          screen = e.position->XY();
-        }
-      }
-      engine::Input& input = rt_.GetInput();
-      switch (e.kind) {
-        case ScriptEvent::Kind::PointerDown:
-          if (screen) input.InjectPointerDown(*screen);
-          break;
-        case ScriptEvent::Kind::PointerMove:
-          if (screen) input.InjectPointerMove(*screen);
-          break;
-        case ScriptEvent::Kind::PointerUp:
-          screen ? input.InjectPointerUp(*screen) : input.InjectPointerUp();
-          break;
-        default:
-          throw UsageError(e.where + ": a solution plays as a player does: pointer downs, moves and ups only");
-      }
-    }
-  }
+  SolutionPlayer(InputScript script, engine::Runtime& rt) : script_(std::move(script)), player_(script_, rt) {}
+  void SendDue(double sinceStart) { player_.SendDue(0, sinceStart); }
 
  private:
   InputScript script_;
-  engine::Runtime& rt_;
-  size_t next_ = 0;
+  ScriptPlayer player_;
 };
 
 // Puts the process-wide settings a measurement changes back as it found them.
@@ -264,11 +223,8 @@ void CheckFingerRules(const InputScript& script, const std::function<engine::Vec
   bool held = false;
   std::optional<engine::Vec2> last;
   double lastAt = 0;
+  CheckSolution(script);
   for (const ScriptEvent& e : script.events) {
-    if (e.kind != Kind::PointerDown && e.kind != Kind::PointerMove && e.kind != Kind::PointerUp) {
-      throw UsageError(e.where + ": a level script plays as a player does: pointer downs, moves and ups only");
-    }
-    if (!e.at) throw UsageError(e.where + ": a level script times its events with \"at\" (seconds from the load)");
     if (*e.at < lastAt - 1e-9) throw UsageError(e.where + ": comes before the event above it");
     if (e.kind == Kind::PointerDown && held) throw UsageError(e.where + ": a second finger (the first is still down)");
     if (e.kind != Kind::PointerDown && !held) throw UsageError(e.where + ": no finger is down");

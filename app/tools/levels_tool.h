@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runner/input_script.h"
+#include "app/runner/script_player.h"  // SolutionPath
 #include "engine/math/vec.h"
 
 namespace engine {
@@ -32,9 +33,6 @@ namespace app {
 
 class MeasureScope;
 class SolutionPlayer;
-
-/// Where level `index`'s shipped solution is: content/solutions/level-NN.json.
-std::filesystem::path SolutionPath(int32_t index);
 
 /// One level of the game scene, played headless from its own load: the game is started with the
 /// level counter at `index`, so that its first frame loads that level, in a data folder of its own.

@@ -215,7 +215,7 @@ void Scene::StepFrame(float frameSeconds) {
   time.BeginFrame(frameSeconds);
   // (2) Input.
   runtime_.GetInput().BeginFrame();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterInput();
+  ForEachSystem([](SceneSystem& s) { s.AfterInput(); });
   // (3) First-frame calls.
   StartPending();
   // (4) Physics steps while the accumulated scaled time allows.
@@ -225,7 +225,7 @@ void Scene::StepFrame(float frameSeconds) {
     physicsAccumulator_ -= step;
     time.SetInPhysicsStep(true);
     ForEachLive([](Component& c) { c.OnPhysicsStep(); });
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(static_cast<float>(step));
+    ForEachSystem([&](SceneSystem& s) { s.PhysicsStep(static_cast<float>(step)); });
     time.SetInPhysicsStep(false);
     time.AddPhysicsTime(step);
   }
@@ -233,14 +233,13 @@ void Scene::StepFrame(float frameSeconds) {
   ForEachLive([](Component& c) { c.OnFrame(); });
   // (6) Routines, then tweens.
   Routines().ResumeDue();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterRoutines(time.DeltaTime());
+  ForEachSystem([&](SceneSystem& s) { s.AfterRoutines(time.DeltaTime()); });
   // (7) Late calls.
   ForEachLive([](Component& c) { c.OnLateFrame(); });
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterLateFrame();
+  ForEachSystem([](SceneSystem& s) { s.AfterLateFrame(); });
   // (8) Callbacks of outside services.
   runtime_.GetQueue().Drain();
-  // (9) Render.
-  if (renderHook_) renderHook_(*this);
+  // (9) Render: the front-end draws the frame once this returns, after the frame's destroys.
   FlushDestroyed();
 }
 
@@ -283,7 +282,7 @@ void Scene::DestroyComponents(const std::vector<Component*>& list, bool forget) 
   }
   for (Component* c : list) {
     if (c->created_) c->OnDestroy();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ComponentDestroyed(*c);
+    ForEachSystem([&](SceneSystem& s) { s.ComponentDestroyed(*c); });
     if (forget) {
       std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
       std::erase(toStart_, c);
@@ -302,7 +301,7 @@ void Scene::FreeNode(Node& node) {
   }
   DestroyComponents(components, true);
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->NodeDestroyed(**it);
+    ForEachSystem([&](SceneSystem& s) { s.NodeDestroyed(**it); });
   }
   if (Node* parent = node.parent_) {
     auto& siblings = parent->children_;

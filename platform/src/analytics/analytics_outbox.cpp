@@ -2,10 +2,20 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -35,6 +45,9 @@ CREATE TABLE IF NOT EXISTS delivery (
 );
 )sql";
 
+// How long a connection waits for another run's write lock, and `DeliverAll` for its delivery.
+constexpr int kBusyTimeoutMs = 2000;
+
 using engine::sqlite::Statement;
 using engine::sqlite::Transaction;
 
@@ -55,6 +68,100 @@ std::string Line(const std::string& service, const std::string& name, const std:
 
 }  // namespace
 
+// The statements of the outbox, prepared once for the connection's life: a delivery looks at the
+// file every few frames, and preparing a statement costs more than running it.
+struct AnalyticsOutbox::Statements {
+  explicit Statements(sqlite3* db)
+      : insert(db, "INSERT INTO events (service, name, params, at, queued_at, batched) VALUES (?, ?, ?, ?, ?, ?)"),
+        count(db, "SELECT COUNT(*) FROM events"),
+        dropOldest(db, "DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT ?)"),
+        recount(db,
+                "SELECT COALESCE(SUM(batched = 0), 0), COALESCE(SUM(batched = 1), 0), "
+                "MIN(CASE WHEN batched = 1 THEN queued_at END) FROM events"),
+        readMark(db, "SELECT file_size FROM delivery WHERE id = 1"),
+        markAll(db, "UPDATE events SET sending = 1 WHERE sending = 0"),
+        markUnbatched(db, "UPDATE events SET sending = 1 WHERE sending = 0 AND batched = 0"),
+        writeMark(db, "INSERT OR REPLACE INTO delivery (id, file_size) VALUES (1, ?)"),
+        marked(db, "SELECT service, name, params, at FROM events WHERE sending = 1 ORDER BY id"),
+        clearMarked(db, "DELETE FROM events WHERE sending = 1"),
+        clearMark(db, "DELETE FROM delivery"),
+        unmark(db, "UPDATE events SET sending = 0 WHERE sending = 1") {}
+
+  Statement insert, count, dropOldest, recount, readMark, markAll, markUnbatched, writeMark, marked, clearMarked,
+      clearMark, unmark;
+
+  std::optional<int64_t> Mark() {
+    std::optional<int64_t> size;
+    if (readMark.Step()) size = readMark.Int(0);
+    readMark.Reset();
+    return size;
+  }
+};
+
+// The exclusive right to write `events.jsonl`, held from a delivery's mark to its clean-up: an
+// advisory lock on the file itself, which the system drops with the descriptor, so a killed run
+// never leaves it held. While it is held, a mark in the outbox can only be one that a run left
+// unfinished (killed, or this run after a failed append), never a delivery under way.
+class AnalyticsOutbox::DeliveryLock {
+ public:
+  /// Tries for `waitMs` milliseconds (0: once). `Held` says whether it got the lock; `Error` why
+  /// not, when the file could not be opened or locked at all.
+  DeliveryLock(const std::filesystem::path& file, int waitMs) : file_(file) {
+    fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+      error_ = "cannot append to " + file.string() + ": " + std::strerror(errno);
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        error_ = "cannot lock " + file.string() + ": " + std::strerror(errno);
+        return;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ~DeliveryLock() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+  }
+  DeliveryLock(const DeliveryLock&) = delete;
+  DeliveryLock& operator=(const DeliveryLock&) = delete;
+
+  bool Held() const { return held_; }
+  const std::string& Error() const { return error_; }
+
+  int64_t Size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw std::runtime_error("cannot read the size of " + file_.string());
+    return static_cast<int64_t>(st.st_size);
+  }
+  /// Cuts off what a delivery left unfinished wrote past `size`.
+  void CutBackTo(int64_t size) const {
+    if (Size() > size && ::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      throw std::runtime_error("cannot repair " + file_.string() + ": " + std::strerror(errno));
+    }
+  }
+  void Append(std::string_view text) const {
+    while (!text.empty()) {
+      const ssize_t n = ::write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw std::runtime_error("cannot append to " + file_.string() + ": " + std::strerror(errno));
+      text.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  std::filesystem::path file_;
+  int fd_ = -1;
+  bool held_ = false;
+  std::string error_;
+};
+
 AnalyticsOutbox::AnalyticsOutbox(const std::filesystem::path& dataDir, OutboxDef def)
     : def_(def), file_(dataDir / kFileName), eventsFile_(dataDir / kEventsFileName) {
   std::error_code ec;
@@ -65,22 +172,27 @@ AnalyticsOutbox::AnalyticsOutbox(const std::filesystem::path& dataDir, OutboxDef
     db_ = nullptr;
     throw std::runtime_error("analytics outbox " + file_.string() + ": " + message);
   }
-  constexpr int kBusyTimeoutMs = 2000;
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   try {
     // WAL with normal syncing: a commit survives the process being killed at any point.
     engine::sqlite::ExecWaitingWhileBusy(db_, "PRAGMA journal_mode=WAL", kBusyTimeoutMs);
     Exec("PRAGMA synchronous=NORMAL");
     Exec(kSchema);
+    statements_ = std::make_unique<Statements>(db_);
     FinishInterruptedDelivery();
+    Recount();
   } catch (const std::exception& e) {
+    statements_.reset();
     sqlite3_close(db_);
     db_ = nullptr;
     throw std::runtime_error("analytics outbox " + file_.string() + ": " + e.what());
   }
 }
 
-AnalyticsOutbox::~AnalyticsOutbox() { sqlite3_close(db_); }
+AnalyticsOutbox::~AnalyticsOutbox() {
+  statements_.reset();  // finalised before the connection closes
+  sqlite3_close(db_);
+}
 
 void AnalyticsOutbox::Exec(const char* sql) { engine::sqlite::Exec(db_, sql); }
 
@@ -91,134 +203,152 @@ std::runtime_error AnalyticsOutbox::Failure(const std::exception& e) const {
 void AnalyticsOutbox::Add(std::string_view service, std::string_view name, const EventParams& params,
                           engine::DateTime at, bool batched) {
   const std::string paramsJson = params.ToJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const engine::DateTime queuedAt = engine::Clock::Now();
   int64_t dropped = 0;
+  Statements& s = *statements_;
   try {
     Transaction transaction(db_);
-    Statement insert(db_,
-                     "INSERT INTO events (service, name, params, at, queued_at, batched) VALUES (?, ?, ?, ?, ?, ?)");
-    insert.Bind(1, service).Bind(2, name).Bind(3, paramsJson).Bind(4, at.ticks);
-    insert.Bind(5, engine::Clock::Now().ticks).Bind(6, int64_t{batched ? 1 : 0});
-    insert.Step();
-
-    Statement count(db_, "SELECT COUNT(*) FROM events");
-    count.Step();
-    const int64_t over = count.Int(0) - static_cast<int64_t>(def_.maxEvents);
+    s.insert.Bind(1, service).Bind(2, name).Bind(3, paramsJson).Bind(4, at.ticks);
+    s.insert.Bind(5, queuedAt.ticks).Bind(6, int64_t{batched ? 1 : 0});
+    s.insert.Run();
+    s.count.Step();
+    const int64_t over = s.count.Int(0) - static_cast<int64_t>(def_.maxEvents);
+    s.count.Reset();
     if (over > 0) {
-      Statement drop(db_, "DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT ?)");
-      drop.Bind(1, over).Step();
+      s.dropOldest.Bind(1, over).Run();
       dropped = over;
     }
-    count = {};
     transaction.Commit();
   } catch (const engine::sqlite::SqliteError& e) {
+    s.insert.Reset();
+    s.count.Reset();
     throw Failure(e);
   }
   if (dropped > 0) {
     engine::Log::Warning("Analytics queue full (" + std::to_string(def_.maxEvents) + " events): dropped the " +
                          std::to_string(dropped) + " oldest");
+    try {
+      Recount();
+    } catch (const engine::sqlite::SqliteError& e) {
+      throw Failure(e);
+    }
+    return;
+  }
+  if (!batched) {
+    ++unbatched_;
+  } else if (batched_++ == 0) {
+    oldestBatched_ = queuedAt;
   }
 }
 
 size_t AnalyticsOutbox::Waiting() const {
   try {
-    Statement count(db_, "SELECT COUNT(*) FROM events");
+    Statement& count = statements_->count;
     count.Step();
-    return static_cast<size_t>(count.Int(0));
+    const auto n = static_cast<size_t>(count.Int(0));
+    count.Reset();
+    return n;
   } catch (const engine::sqlite::SqliteError& e) {
     throw Failure(e);
   }
 }
 
-size_t AnalyticsOutbox::DeliverDue() { return Deliver(false); }
-size_t AnalyticsOutbox::DeliverAll() { return Deliver(true); }
+bool AnalyticsOutbox::BatchDue() const {
+  return batched_ > 0 && (batched_ >= def_.batchSize ||
+                          (engine::Clock::Now() - oldestBatched_).TotalSeconds() >= def_.batchSeconds);
+}
 
-size_t AnalyticsOutbox::Deliver(bool all) {
+size_t AnalyticsOutbox::DeliverDue() {
+  if (BatchDue()) return Deliver(Scope::All, 0).value_or(0);
+  if (unbatched_ > 0) return Deliver(Scope::Unbatched, 0).value_or(0);
+  return 0;
+}
+
+size_t AnalyticsOutbox::DeliverAll() {
+  const std::optional<size_t> delivered = Deliver(Scope::All, kBusyTimeoutMs);
+  if (!delivered) {
+    engine::Log::Warning("Analytics outbox: another run on " + eventsFile_.parent_path().string() +
+                         " kept delivering; " + std::to_string(KnownWaiting()) +
+                         " event(s) wait in the outbox for a later delivery");
+  }
+  return delivered.value_or(0);
+}
+
+std::optional<size_t> AnalyticsOutbox::Deliver(Scope scope, int waitMs) {
   try {
-    return DeliverOrThrow(all);
-  } catch (const engine::sqlite::SqliteError& e) {
+    const DeliveryLock lock(eventsFile_, waitMs);
+    if (!lock.Error().empty()) throw std::runtime_error(lock.Error());
+    if (!lock.Held()) return std::nullopt;  // another run is delivering; this one tries again later
+    const size_t delivered = DeliverLocked(lock, scope);
+    Recount();
+    return delivered;
+  } catch (const std::exception& e) {
     throw Failure(e);
   }
 }
 
-size_t AnalyticsOutbox::DeliverOrThrow(bool all) {
-  bool batchDue = all;
-  if (!batchDue) {
-    Statement s(db_, "SELECT COUNT(*), MIN(queued_at) FROM events WHERE batched = 1");
-    s.Step();
-    const int64_t waiting = s.Int(0);
-    const engine::DateTime oldest{s.Int(1)};
-    batchDue = waiting > 0 && (static_cast<size_t>(waiting) >= def_.batchSize ||
-                               (engine::Clock::Now() - oldest).TotalSeconds() >= def_.batchSeconds);
+size_t AnalyticsOutbox::DeliverLocked(const DeliveryLock& lock, Scope scope) {
+  Statements& s = *statements_;
+  // A delivery that did not finish (a run killed in it, or this run's append that threw) left its
+  // mark: cut off whatever part of it reached the file and send its rows again with this one, so
+  // that no line is broken or written twice.
+  int64_t size = lock.Size();
+  if (const std::optional<int64_t> unfinished = s.Mark()) {
+    lock.CutBackTo(*unfinished);
+    size = std::min(size, *unfinished);
   }
-
-  // A delivery of this run that failed half way (its append threw) left its mark: cut off whatever
-  // part of it reached the file and send its rows again with this one, so that no line is broken
-  // or written twice.
-  std::optional<int64_t> unfinished;
-  {
-    Statement s(db_, "SELECT file_size FROM delivery WHERE id = 1");
-    if (s.Step()) unfinished = s.Int(0);
-  }
-  std::error_code ec;
-  auto size = std::filesystem::file_size(eventsFile_, ec);
-  if (unfinished && !ec && static_cast<int64_t>(size) > *unfinished) {
-    std::filesystem::resize_file(eventsFile_, static_cast<uintmax_t>(*unfinished), ec);
-    if (ec) throw std::runtime_error("analytics outbox: cannot repair " + eventsFile_.string() + ": " + ec.message());
-    size = static_cast<uintmax_t>(*unfinished);
-  }
-  int changed = 0;
+  std::string text;
+  size_t count = 0;
   {
     Transaction transaction(db_);
-    Exec(batchDue ? "UPDATE events SET sending = 1" : "UPDATE events SET sending = 1 WHERE batched = 0");
-    changed = sqlite3_changes(db_);
-    if (changed > 0) {
-      Statement mark(db_, "INSERT OR REPLACE INTO delivery (id, file_size) VALUES (1, ?)");
-      mark.Bind(1, static_cast<int64_t>(ec ? 0 : size)).Step();
+    if (scope == Scope::All) s.markAll.Run();
+    if (scope == Scope::Unbatched) s.markUnbatched.Run();
+    try {
+      while (s.marked.Step()) {
+        text += Line(s.marked.Text(0), s.marked.Text(1), s.marked.Text(2), engine::DateTime{s.marked.Int(3)});
+        ++count;
+      }
+    } catch (...) {
+      s.marked.Reset();
+      throw;
     }
+    s.marked.Reset();
+    if (count == 0) {
+      s.clearMark.Run();
+      transaction.Commit();
+      return 0;
+    }
+    s.writeMark.Bind(1, size).Run();
     transaction.Commit();
   }
-  if (changed == 0) return 0;
-  AppendMarked();
-  return static_cast<size_t>(changed);
+  lock.Append(text);
+  Transaction transaction(db_);
+  s.clearMarked.Run();
+  s.clearMark.Run();
+  transaction.Commit();
+  return count;
 }
 
-void AnalyticsOutbox::AppendMarked() {
-  std::string text;
-  {
-    Statement rows(db_, "SELECT service, name, params, at FROM events WHERE sending = 1 ORDER BY id");
-    while (rows.Step()) text += Line(rows.Text(0), rows.Text(1), rows.Text(2), engine::DateTime{rows.Int(3)});
-  }
-  {
-    std::ofstream out(eventsFile_, std::ios::binary | std::ios::app);
-    out << text;
-    out.flush();
-    if (!out) throw std::runtime_error("analytics outbox: cannot append to " + eventsFile_.string());
-  }
-  Transaction transaction(db_);
-  Exec("DELETE FROM events WHERE sending = 1");
-  Exec("DELETE FROM delivery");
-  transaction.Commit();
+void AnalyticsOutbox::Recount() {
+  Statement& recount = statements_->recount;
+  recount.Step();
+  unbatched_ = static_cast<size_t>(recount.Int(0));
+  batched_ = static_cast<size_t>(recount.Int(1));
+  oldestBatched_ = engine::DateTime{recount.Int(2)};
+  recount.Reset();
 }
 
 void AnalyticsOutbox::FinishInterruptedDelivery() {
-  std::optional<int64_t> before;
-  {
-    Statement s(db_, "SELECT file_size FROM delivery WHERE id = 1");
-    if (s.Step()) before = s.Int(0);
-  }
-  if (!before) {
-    Exec("UPDATE events SET sending = 0 WHERE sending = 1");
+  const DeliveryLock lock(eventsFile_, 0);
+  // Held by another run: that run is delivering, and it finishes whatever mark it finds. A file
+  // that cannot be written fails the first delivery, which says so; the events wait meanwhile.
+  if (!lock.Held()) return;
+  if (!statements_->Mark()) {
+    statements_->unmark.Run();
     return;
   }
-  // Whatever of that delivery reached the file goes again, so that it is there exactly once.
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(eventsFile_, ec);
-  if (!ec && static_cast<int64_t>(size) > *before) {
-    std::filesystem::resize_file(eventsFile_, static_cast<uintmax_t>(*before), ec);
-    if (ec) throw std::runtime_error("cannot repair " + eventsFile_.string() + ": " + ec.message());
-  }
   engine::Log::Info("Analytics outbox: finishing a delivery that an earlier run left unfinished");
-  AppendMarked();
+  DeliverLocked(lock, Scope::MarkedOnly);
 }
 
 std::string FormatLocalIsoTime(engine::DateTime t) {

@@ -144,7 +144,7 @@ class Services {
   bool Pump() {
     try {
       Outbox().DeliverDue();
-      return Outbox().Waiting() > 0;
+      return Outbox().KnownWaiting() > 0;
     } catch (const std::exception& e) {
       engine::Log::Error(std::string("Analytics delivery failed: ") + e.what());
       return false;

@@ -222,3 +222,31 @@ TEST(SceneSystems, ASystemMadeInsideAHookJoinsTheSameFrame) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+std::vector<std::string> gSeen;  // the order the ranked systems below ran in
+
+template <SystemOrder Order>
+struct RankedSystem : SceneSystem {
+  static constexpr SystemOrder kOrder = Order;
+  explicit RankedSystem(Scene&) {}
+  void AfterInput() override { gSeen.push_back("input " + std::to_string(static_cast<int>(Order))); }
+  void PhysicsStep(float) override { gSeen.push_back("step " + std::to_string(static_cast<int>(Order))); }
+};
+
+TEST(SceneSystems, EachPhaseRunsTheSystemsByTheirRankNotByWhenTheyWereMade) {
+  gSeen.clear();
+  Runtime rt;
+  // Made last-first: the physics world before the UI, as a level's colliders load before its canvas.
+  rt.GetScene().System<RankedSystem<SystemOrder::Probes>>();
+  rt.GetScene().System<RankedSystem<SystemOrder::Physics>>();
+  rt.GetScene().System<RankedSystem<SystemOrder::Ui>>();
+  rt.GetScene().Build();
+  rt.StepFrame(0.02f);
+  EXPECT_EQ(gSeen, (std::vector<std::string>{"input 10", "input 20", "input 60", "step 10", "step 20", "step 60"}));
+}
+
+}  // namespace
+}  // namespace engine

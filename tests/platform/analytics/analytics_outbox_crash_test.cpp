@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -89,6 +90,57 @@ TEST(AnalyticsOutboxCrash, KilledRunsLoseAndRepeatNoEvent) {
   for (int seq : reported) EXPECT_EQ(seen.count(seq), 1u) << "event " << seq << " was logged and lost";
   // At most the one event in flight at each kill was logged without being reported.
   EXPECT_LE(seen.size(), reported.size() + 12);
+}
+
+// Several runs on one data folder at once (two windows of the game), each logging and delivering,
+// then killed at random moments: every event reaches `events.jsonl` exactly once. A run must never
+// take another live run's delivery for a dead one, nor send the rows another run is sending.
+TEST(AnalyticsOutboxCrash, RunsAtOnceOnOneFolderLoseAndRepeatNoEvent) {
+  constexpr int kRuns = 4;
+  store_test::TempDir dir;
+  std::mt19937 random(977);
+  std::vector<int> reported;
+  std::vector<int> firsts(kRuns);
+  for (int run = 0; run < kRuns; ++run) firsts[static_cast<size_t>(run)] = run * 1'000'000;
+
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::unique_ptr<test_support::ChildProcess>> loggers;
+    for (int run = 0; run < kRuns; ++run) {
+      loggers.push_back(std::make_unique<test_support::ChildProcess>(
+          std::vector<std::string>{std::string(kChildDirVar) + "=" + dir.path().string(),
+                                   std::string(kChildFirstVar) + "=" + std::to_string(firsts[static_cast<size_t>(run)])},
+          kChildFdVar));
+      ASSERT_TRUE(loggers.back()->Started());
+    }
+    // Each logs a few batches' worth while the others do the same.
+    std::vector<int> last = firsts;
+    for (size_t run = 0; run < loggers.size(); ++run) {
+      const int count = 100 + static_cast<int>(random() % 100);
+      for (int seen = 0; seen < count; ++seen) {
+        ASSERT_TRUE(loggers[run]->Read(last[run])) << "logger died";
+        reported.push_back(last[run]);
+      }
+    }
+    for (size_t run = 0; run < loggers.size(); ++run) {
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+      ASSERT_TRUE(loggers[run]->Kill()) << "the logger stopped by itself";
+      while (loggers[run]->Read(last[run])) reported.push_back(last[run]);
+      // The next round numbers on past anything the killed one may have logged unreported.
+      firsts[run] = last[run] + 1000;
+    }
+  }
+
+  AnalyticsOutbox next(dir.path());
+  next.DeliverAll();
+  std::map<int, int> seen;
+  for (const DeliveredEvent& e : ReadDeliveredEvents(dir / AnalyticsOutbox::kEventsFileName)) {
+    ++seen[e.params.Find("seq")->AsInt()];
+  }
+  int doubled = 0, lost = 0;
+  for (const auto& [seq, count] : seen) doubled += count > 1 ? 1 : 0;
+  for (int seq : reported) lost += seen.count(seq) == 0 ? 1 : 0;
+  EXPECT_EQ(doubled, 0) << "events delivered more than once";
+  EXPECT_EQ(lost, 0) << "events logged and lost, of " << reported.size();
 }
 
 }  // namespace

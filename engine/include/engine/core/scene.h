@@ -2,12 +2,16 @@
 // A scene: its nodes, the frame loop that drives their components, its routines and its systems
 // (the physics world, tweens, render data: anything that keeps per-scene state).
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/node.h"
@@ -20,10 +24,23 @@ class Runtime;
 class Time;
 class Input;
 
+/// Where a system runs within each phase of `Scene::StepFrame`, whatever order the systems were
+/// made in: a lower rank runs first, equal ranks in the order they were made. A system type says
+/// its rank with `static constexpr SystemOrder kOrder`; one that does not runs as `Other`.
+enum class SystemOrder : int {
+  Ui = 10,       // `EventSystem`: a press on a control belongs to the UI before the play field sees it
+  Physics = 20,  // `PhysicsWorld`: pointer calls on colliders, then each physics step and its events
+  Render = 30,   // `RenderWorld`: particles, drops and animators advance on the poses of the frame
+  Tweens = 40,   // `TweenSystem`: tweens advance, moving nodes for the next frame
+  Other = 50,    // any other system (a tool's, a test's)
+  Probes = 60,   // systems that measure the others (the developer overlay's physics timer)
+};
+
 /// Per-scene state with hooks into the frame loop. Get one with `scene.System<T>()`; T is made
 /// from `Scene&` on first use and lives until the scene ends (after its nodes).
 class SceneSystem {
  public:
+  static constexpr SystemOrder kOrder = SystemOrder::Other;
   virtual ~SceneSystem() = default;
   /// Input phase, after this frame's input became visible.
   virtual void AfterInput() {}
@@ -76,7 +93,8 @@ class Scene {
   void Build();
   bool IsBuilt() const { return built_; }
 
-  /// One frame of the loop; `frameSeconds` is the real or scripted frame time.
+  /// One frame of the loop; `frameSeconds` is the real or scripted frame time. Within each phase
+  /// the systems run in the order of `SystemOrder`. A front-end draws the frame once it returns.
   void StepFrame(float frameSeconds);
   /// The quit call to every created component.
   void SendQuit();
@@ -91,8 +109,6 @@ class Scene {
   T& System();
   template <class T>
   T* FindSystem() const;
-  /// A render pass run at the end of every frame (the desktop front-end sets one).
-  void SetRenderHook(std::function<void(Scene&)> hook) { renderHook_ = std::move(hook); }
 
   // Used by `Node` and `Component`.
   void OnComponentAdded(Component& component);
@@ -119,6 +135,17 @@ class Scene {
   void ForEachLive(F&& f);  // components that are started, enabled and on an active node
   void FlushDestroyed();
   void FreeNode(Node& node);
+  /// Calls `f` for each system in the order of `SystemOrder`; a system made by `f` joins the same
+  /// pass when its place comes after the one running.
+  template <class F>
+  void ForEachSystem(F&& f);
+
+  struct SystemSlot {
+    SystemOrder order;
+    uint64_t made;  // creation count, the tie-break between equal ranks
+    std::unique_ptr<SceneSystem> system;
+    std::pair<int, uint64_t> Place() const { return {static_cast<int>(order), made}; }
+  };
 
   Runtime& runtime_;
   std::string name_;
@@ -127,9 +154,9 @@ class Scene {
   std::vector<Component*> toStart_;
   std::vector<Node*> nodesToDestroy_;
   std::vector<Component*> componentsToDestroy_;
-  std::vector<std::unique_ptr<SceneSystem>> systems_;
+  std::vector<SystemSlot> systems_;  // in the order of `SystemOrder`
   std::unordered_map<std::type_index, SceneSystem*> systemsByType_;
-  std::function<void(Scene&)> renderHook_;
+  uint64_t systemsMade_ = 0;
   double physicsAccumulator_ = 0;
   bool built_ = false;
   bool unloaded_ = false;
@@ -156,11 +183,23 @@ std::vector<T*> Scene::FindComponents(bool includeInactive) const {
 template <class T>
 T& Scene::System() {
   if (auto it = systemsByType_.find(typeid(T)); it != systemsByType_.end()) return static_cast<T&>(*it->second);
-  auto system = std::make_unique<T>(*this);
-  T& ref = *system;
-  systemsByType_[typeid(T)] = system.get();
-  systems_.push_back(std::move(system));
+  SystemSlot slot{T::kOrder, ++systemsMade_, std::make_unique<T>(*this)};
+  T& ref = static_cast<T&>(*slot.system);
+  systemsByType_[typeid(T)] = slot.system.get();
+  auto at = std::find_if(systems_.begin(), systems_.end(), [&](const SystemSlot& s) { return slot.Place() < s.Place(); });
+  systems_.insert(at, std::move(slot));
   return ref;
+}
+
+template <class F>
+void Scene::ForEachSystem(F&& f) {
+  // By index and by place: a system made inside `f` shifts the ones after it.
+  std::pair<int, uint64_t> done{std::numeric_limits<int>::min(), 0};
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    if (systems_[i].Place() <= done) continue;
+    done = systems_[i].Place();
+    f(*systems_[i].system);
+  }
 }
 
 template <class T>

@@ -27,6 +27,7 @@ struct WorldImpl;
 
 class PhysicsWorld : public SceneSystem {
  public:
+  static constexpr SystemOrder kOrder = SystemOrder::Physics;
   explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld() override;
 

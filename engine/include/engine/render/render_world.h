@@ -22,6 +22,7 @@ class ParticleEmitter;
 
 class RenderWorld : public SceneSystem {
  public:
+  static constexpr SystemOrder kOrder = SystemOrder::Render;
   explicit RenderWorld(Scene& scene) : scene_(scene) {}
 
   const std::vector<MeshRenderer*>& Renderers() const { return renderers_; }

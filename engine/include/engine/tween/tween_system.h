@@ -103,6 +103,7 @@ struct PunchDef {
 
 class TweenSystem : public SceneSystem {
  public:
+  static constexpr SystemOrder kOrder = SystemOrder::Tweens;
   explicit TweenSystem(Scene& scene);
   ~TweenSystem() override;
   TweenSystem(const TweenSystem&) = delete;

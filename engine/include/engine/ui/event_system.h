@@ -15,6 +15,7 @@ class Component;
 
 class EventSystem : public SceneSystem {
  public:
+  static constexpr SystemOrder kOrder = SystemOrder::Ui;
   explicit EventSystem(Scene& scene) : scene_(scene) {}
 
   /// The event system of the scene (made on first use).

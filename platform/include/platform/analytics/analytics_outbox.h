@@ -2,7 +2,10 @@
 // The durable queue behind the analytics stand-ins: every event is committed to an SQLite file in
 // the data folder when it is logged and leaves it only once it was appended to `events.jsonl`.
 // A delivery interrupted by a killed process is finished by the next open, so that no event is lost
-// and none is written twice.
+// and none is written twice. Several runs may share one data folder (two windows on one machine):
+// a delivery holds an exclusive lock on `events.jsonl` from its mark to its clean-up, so that only
+// one run at a time writes the file and a run never takes another live run's delivery for a dead
+// one. The lock goes with the process that holds it, killed or not.
 //
 // One line of `events.jsonl`:
 //   {"service":"event-analytics","name":"Bootstrap","params":[{"name":"bootstrap_step_nb",
@@ -66,28 +69,47 @@ class AnalyticsOutbox {
   /// Commits one event. `batched` events wait for a batch; the others go with the next delivery.
   void Add(std::string_view service, std::string_view name, const EventParams& params, engine::DateTime at,
            bool batched);
-  /// Events waiting, all services.
+  /// Events waiting, all services (a look at the file).
   size_t Waiting() const;
+  /// Events waiting as this outbox last counted them, without a look at the file: what it added
+  /// since and what it found at open or after its last delivery. Other runs on the same folder may
+  /// have added or delivered some meanwhile.
+  size_t KnownWaiting() const { return unbatched_ + batched_; }
   /// Delivers the unbatched events, and the batched ones when a batch is due. Returns how many went.
+  /// Costs no file access while this outbox knows of nothing due, so that it can be asked every
+  /// frame. Returns 0 without waiting while another run is delivering.
   size_t DeliverDue();
-  /// Delivers everything waiting.
+  /// Delivers everything waiting; waits up to a few seconds for another run's delivery to end
+  /// (after that, the events wait for a later delivery and a warning says so).
   size_t DeliverAll();
 
   const std::filesystem::path& EventsFile() const { return eventsFile_; }
 
  private:
+  struct Statements;
+  class DeliveryLock;
+  enum class Scope { MarkedOnly, Unbatched, All };
+
   void Exec(const char* sql);
   /// The error a caller sees: the file and what failed.
   std::runtime_error Failure(const std::exception& e) const;
+  bool BatchDue() const;
   void FinishInterruptedDelivery();
-  size_t Deliver(bool all);
-  size_t DeliverOrThrow(bool all);
-  void AppendMarked();
+  /// Nothing when another run kept the delivery lock for `waitMs`.
+  std::optional<size_t> Deliver(Scope scope, int waitMs);
+  size_t DeliverLocked(const DeliveryLock& lock, Scope scope);
+  /// Reads what waits into `unbatched_`, `batched_` and `oldestBatched_`.
+  void Recount();
 
   OutboxDef def_;
   std::filesystem::path file_;
   std::filesystem::path eventsFile_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<Statements> statements_;
+  // What waits, as last counted; see `KnownWaiting`.
+  size_t unbatched_ = 0;
+  size_t batched_ = 0;
+  engine::DateTime oldestBatched_{};
 };
 
 /// `yyyy-MM-ddTHH:mm:ss.fff`.
