@@ -242,28 +242,19 @@ TwoToneMesh BuildBoards(Vec3 extent) {
 
 std::vector<Vec3> SmoothChain(const std::vector<Vec3>& points, int perSegment) {
   if (points.size() < 3 || perSegment < 1) return points;
-  // Two passes of neighbour averaging take out the zig-zag of a simulated chain without moving its
-  // ends (where the rope meets the bowl and the handle).
-  std::vector<Vec3> relaxed = points;
-  std::vector<Vec3> next = points;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (size_t i = 1; i + 1 < relaxed.size(); ++i) next[i] = relaxed[i] * 0.5f + (relaxed[i - 1] + relaxed[i + 1]) * 0.25f;
-    relaxed.swap(next);
-    next = relaxed;
-  }
   std::vector<Vec3> out;
-  out.reserve((relaxed.size() - 1) * static_cast<size_t>(perSegment) + 1);
-  const size_t n = relaxed.size();
+  out.reserve((points.size() - 1) * static_cast<size_t>(perSegment) + 1);
+  const size_t n = points.size();
   for (size_t i = 0; i + 1 < n; ++i) {
-    const Vec3 p0 = relaxed[i == 0 ? 0 : i - 1], p1 = relaxed[i], p2 = relaxed[i + 1];
-    const Vec3 p3 = relaxed[std::min(i + 2, n - 1)];
+    const Vec3 p0 = points[i == 0 ? 0 : i - 1], p1 = points[i], p2 = points[i + 1];
+    const Vec3 p3 = points[std::min(i + 2, n - 1)];
     for (int s = 0; s < perSegment; ++s) {
       const float t = static_cast<float>(s) / static_cast<float>(perSegment);
       const float t2 = t * t, t3 = t2 * t;
       out.push_back((p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) * 0.5f);
     }
   }
-  out.push_back(relaxed.back());
+  out.push_back(points.back());
   return out;
 }
 

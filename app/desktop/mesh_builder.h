@@ -54,9 +54,9 @@ TwoToneMesh BuildSpikes(engine::Vec3 extent);
 /// and two upright battens (`trim`): a crate or a boarded barricade, however tall.
 TwoToneMesh BuildBoards(engine::Vec3 extent);
 
-/// A smooth curve through the chain `points`: the chain's zig-zag is relaxed (the ends stay where
-/// they are) and the result is sampled `perSegment` times between points of a Catmull-Rom spline.
-std::vector<engine::Vec3> SmoothChain(const std::vector<engine::Vec3>& points, int perSegment = 4);
+/// A smooth curve through the chain `points` (a Catmull-Rom spline, which passes through every
+/// point), sampled `perSegment` times between points: a rope's links drawn without corners.
+std::vector<engine::Vec3> SmoothChain(const std::vector<engine::Vec3>& points, int perSegment = 6);
 
 /// A thin flat strip along `points`, `halfWidth` to each side, turned to face `towardViewer` (a unit
 /// vector). Two vertices per point; triangles in `indices`. Fewer than two points: empty.

@@ -23,11 +23,84 @@ struct Frame {
   Canvas2D& canvas;
   Vec2 gameScreen;
   float toViewport;  // viewport pixels per game-screen pixel
+  float uiScale;     // game-screen pixels per reference pixel
 };
+
+// Pictures the game draws itself, as shapes, rather than from an image file.
+
+// A pointing hand, its fingertip at the top of its rectangle a little left of the middle, over a
+// ring where the finger touches: the first level's "drag here".
+void DrawFinger(const Frame& f, Vec2 min, Vec2 size, Color c) {
+  auto box = [&](float x0, float y0, float x1, float y1) {
+    return std::pair{Vec2{min.x + size.x * x0, min.y + size.y * y0}, Vec2{min.x + size.x * x1, min.y + size.y * y1}};
+  };
+  struct Part {
+    std::pair<Vec2, Vec2> rect;
+    float radius;
+  };
+  const Part parts[] = {
+      {box(0.36f, 0.40f, 0.62f, 0.98f), 0.13f},  // the pointing finger
+      {box(0.20f, 0.02f, 0.92f, 0.56f), 0.20f},  // the palm
+      {box(0.60f, 0.40f, 0.80f, 0.66f), 0.10f},  // folded fingers
+      {box(0.77f, 0.34f, 0.95f, 0.60f), 0.09f},
+      {box(0.06f, 0.22f, 0.34f, 0.48f), 0.13f},  // the thumb
+  };
+  const Vec2 tip{min.x + size.x * 0.49f, min.y + size.y * 0.96f};
+  f.canvas.Arc(tip, size.x * 0.2f, size.x * 0.27f, 0, 360, {1, 1, 1, 0.55f * c.a});
+  const float outline = size.x * 0.045f;
+  const Color dark{0.13f, 0.14f, 0.2f, c.a};
+  for (const Part& p : parts) {
+    f.canvas.RoundedRect(p.rect.first - Vec2{outline, outline}, p.rect.second + Vec2{outline, outline},
+                         (p.radius * size.x) + outline, dark);
+  }
+  for (const Part& p : parts) f.canvas.RoundedRect(p.rect.first, p.rect.second, p.radius * size.x, c);
+}
+
+// A cog wheel: the settings.
+void DrawGear(const Frame& f, Vec2 min, Vec2 size, Color c) {
+  const Vec2 centre = min + size * 0.5f;
+  const float r = std::min(size.x, size.y) / 2;
+  for (int tooth = 0; tooth < 8; ++tooth) {
+    const float a = static_cast<float>(tooth) * 45.0f * 3.14159265f / 180;
+    const Vec2 along{std::sin(a), std::cos(a)}, across{along.y, -along.x};
+    const Vec2 base = centre + along * (r * 0.6f), top = centre + along * r;
+    f.canvas.Quad(base - across * (r * 0.2f), base + across * (r * 0.2f), top + across * (r * 0.14f), top - across * (r * 0.14f), c);
+  }
+  f.canvas.Disc(centre, r * 0.72f, c);
+  f.canvas.Disc(centre, r * 0.3f, Darker(c, 0.35f));
+}
+
+// A five-pointed star (a result's stars), with a darker rim.
+void DrawStar(const Frame& f, Vec2 min, Vec2 size, Color c) {
+  const Vec2 centre = min + size * 0.5f;
+  const float outer = std::min(size.x, size.y) / 2;
+  auto star = [&](float r, Color colour) {
+    for (int i = 0; i < 5; ++i) {
+      auto at = [&](float degrees, float radius) {
+        const float a = degrees * 3.14159265f / 180;
+        return centre + Vec2{std::sin(a), std::cos(a)} * radius;
+      };
+      const float a = static_cast<float>(i) * 72;
+      f.canvas.Quad(centre, at(a - 36, r * 0.45f), at(a, r), at(a + 36, r * 0.45f), colour);
+    }
+  };
+  star(outer, Darker(c, 0.7f));
+  star(outer * 0.8f, c);
+}
+
+// A result panel's card: a rounded sheet with a soft shadow below it.
+void DrawCard(const Frame& f, Vec2 min, Vec2 max, Color c) {
+  const float radius = 48 * f.uiScale * f.toViewport;
+  const float drop = 16 * f.uiScale * f.toViewport;
+  f.canvas.RoundedRect(min + Vec2{0, -drop}, max + Vec2{0, -drop * 0.3f}, radius, {0, 0, 0, 0.3f * c.a});
+  f.canvas.RoundedRect(min, max, radius, c);
+}
 
 // The UI is drawn as a game draws it: rounded panels and buttons with a darker lower edge and a soft
 // shadow, labels in a bold face with an outline. Images without a picture are plain shapes; a tall
-// thin one (the multiplier arrow) is drawn as a needle pointing along its up axis.
+// thin one (the multiplier arrow) is drawn as a needle pointing along its up axis. The pictures
+// "finger", "gear", "star" and "card" are shapes drawn here (a pointing hand, a cog, a star, a
+// result card).
 void DrawImage(const Frame& f, const engine::Node& node, const engine::Image& image, const engine::ScreenRect& r,
                const engine::UiRect& rect, bool isButton) {
   const Vec2 min = r.min * f.toViewport, max = r.max * f.toViewport;
@@ -35,6 +108,11 @@ void DrawImage(const Frame& f, const engine::Node& node, const engine::Image& im
   const Color c = image.GetColor();
   if (c.a <= 0.001f) return;
   const Vec3 euler = node.EulerAngles();
+  const std::string& picture = image.Picture();
+  if (picture == "finger") return DrawFinger(f, min, size, c);
+  if (picture == "gear") return DrawGear(f, min, size, c);
+  if (picture == "card") return DrawCard(f, min, max, c);
+  if (picture == "star") return DrawStar(f, min, size, c);
   if (size.y > 3 * size.x) {
     // Turned about its pivot, as the swing turns it.
     const Vec2 pivot{min.x + size.x * rect.pivot.x, min.y + size.y * rect.pivot.y};
@@ -122,8 +200,8 @@ void DrawNode(const Frame& f, const engine::Node& node, float uiScale) {
 
 void UiRenderer::Draw(engine::Scene& scene, Canvas2D& canvas, Vec2 viewport, Vec2 gameScreen) {
   if (gameScreen.x <= 0 || gameScreen.y <= 0) return;
-  const Frame f{canvas, gameScreen, viewport.x / gameScreen.x};
   const float uiScale = engine::UiScale(gameScreen);
+  const Frame f{canvas, gameScreen, viewport.x / gameScreen.x, uiScale};
   // Later nodes draw over earlier ones, depth first, as the event system picks them.
   for (const engine::Node* root : scene.Roots()) DrawNode(f, *root, uiScale);
 }

@@ -9,6 +9,7 @@
 #include "engine/core/runtime.h"
 #include "engine/ui/text_label.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_stars.h"
 #include "game/flow/ui_manager.h"
 #include "game/rig/drag_mover_object.h"
 #include "game/rig/glass_character_controller.h"
@@ -35,6 +36,8 @@ void AddGameMembers(nlohmann::json& s, engine::Runtime* runtime) {
   s["panel"] = ui && open(ui->successPanel) ? "success" : ui && open(ui->failPanel) ? "fail" : "none";
   s["level_text"] = ui && ui->levelText ? ui->levelText->Text() : "";
   s["coin_text"] = ui && ui->coinText ? ui->coinText->Text() : "";
+  // The best stars won on the loaded level, as the value store keeps them.
+  s["stars"] = levels ? game::BestStars(levels->levelID) : 0;
   // Where the handles are on the screen, for tools that drag them as a finger would.
   nlohmann::json handles = nlohmann::json::array();
   const game::GlassCharacterController* glass = game::GlassCharacterController::Instance;

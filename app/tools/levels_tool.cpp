@@ -32,6 +32,7 @@
 #include "game/flow/level_controller.h"
 #include "game/flow/level_item.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_stars.h"
 #include "game/flow/ui_manager.h"
 #include "game/items/cannon_ball_breaker_controller.h"
 #include "game/items/cannonball_controller.h"
@@ -254,7 +255,8 @@ void CheckFingerRules(const InputScript& script, const std::function<engine::Vec
 nlohmann::json ScriptPlay::ToJson() const {
   nlohmann::json j = {{"name", name},         {"level", level},   {"items", items},   {"won", won},
                       {"seconds", seconds},   {"maxStretch", maxStretch}, {"liquid", liquid},
-                      {"frameMs", frameMs},   {"frames", frames}, {"grabs", grabs}};
+                      {"frameMs", frameMs},   {"frames", frames}, {"grabs", grabs},
+                      {"stars", stars}};
   if (!reason.empty()) j["reason"] = reason;
   if (!error.empty()) j["error"] = error;
   return j;
@@ -272,6 +274,7 @@ ScriptPlay ScriptPlay::FromJson(const nlohmann::json& j) {
   p.frameMs = j.at("frameMs").get<double>();
   p.frames = j.at("frames").get<int64_t>();
   p.grabs = j.at("grabs").get<int32_t>();
+  p.stars = j.at("stars").get<int32_t>();
   p.reason = j.value("reason", "");
   p.error = j.value("error", "");
   return p;
@@ -298,7 +301,7 @@ bool LevelRow::Passes() const { return won && WinningNotScripts().empty() && Bro
 nlohmann::json LevelRow::ToJson() const {
   nlohmann::json j = {{"index", index},   {"name", name},       {"items", items},           {"won", won},
                       {"seconds", seconds}, {"maxStretch", maxStretch}, {"liquid", liquid}, {"frameMs", frameMs},
-                      {"frames", frames}, {"grabs", grabs}};
+                      {"frames", frames}, {"grabs", grabs},   {"stars", stars}};
   if (!won) j["reason"] = reason;
   nlohmann::json nots = nlohmann::json::array();
   for (const ScriptPlay& p : notScripts) {
@@ -413,6 +416,7 @@ ScriptPlay PlayLevelScript(int32_t index, const std::filesystem::path& file, boo
     if (glass) row.liquid = glass->liquidFillAmount;
     if (play.Won()) {
       row.won = true;
+      row.stars = game::BestStars(index);
       break;
     }
     if (play.Lost()) {
@@ -462,6 +466,7 @@ LevelRow RowOf(int32_t index, const std::vector<ScriptPlay>& plays) {
     row.frameMs = p.frameMs;
     row.frames = p.frames;
     row.grabs = p.grabs;
+    row.stars = p.stars;
   }
   if (row.reason.empty() && !row.won) row.reason = "the play stopped";
   return row;
@@ -655,8 +660,8 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
   } else {
     std::ostringstream table;
     char line[512];
-    std::snprintf(line, sizeof line, "%-3s %-24s %-34s %-8s %5s %8s %8s %7s %9s  %s\n", "#", "name", "items", "result",
-                  "grabs", "seconds", "stretch", "liquid", "frame ms", "not- scripts lost");
+    std::snprintf(line, sizeof line, "%-3s %-24s %-34s %-8s %5s %8s %8s %7s %5s %9s  %s\n", "#", "name", "items",
+                  "result", "grabs", "seconds", "stretch", "liquid", "stars", "frame ms", "not- scripts lost");
     table << line;
     for (const LevelRow& r : rows) {
       const std::vector<std::string> easy = r.WinningNotScripts();
@@ -664,9 +669,9 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
       size_t lost = 0;
       for (const ScriptPlay& p : r.notScripts) lost += !p.won && p.error.empty() ? 1 : 0;
       const std::string nots = std::to_string(lost) + "/" + std::to_string(r.notScripts.size());
-      std::snprintf(line, sizeof line, "%-3d %-24s %-34s %-8s %5d %8s %8s %7s %9s  %s", r.index, r.name.c_str(),
+      std::snprintf(line, sizeof line, "%-3d %-24s %-34s %-8s %5d %8s %8s %7s %5d %9s  %s", r.index, r.name.c_str(),
                     r.items.c_str(), result, r.grabs, Fixed(r.seconds, 2).c_str(), Fixed(r.maxStretch, 2).c_str(),
-                    Fixed(r.liquid, 2).c_str(), Fixed(r.frameMs, 3).c_str(), nots.c_str());
+                    Fixed(r.liquid, 2).c_str(), r.stars, Fixed(r.frameMs, 3).c_str(), nots.c_str());
       table << line;
       if (!r.won) table << "  <- " << r.reason;
       for (const std::string& name : easy) table << "  <- " << name << " wins";

@@ -100,6 +100,8 @@ struct ScriptPlay {
   int64_t frames = 0;
   /// Pointer downs of the script.
   int32_t grabs = 0;
+  /// Stars the win earned (1 to 3; 0 when not won).
+  int32_t stars = 0;
 
   nlohmann::json ToJson() const;
   static ScriptPlay FromJson(const nlohmann::json& j);
@@ -120,6 +122,8 @@ struct LevelRow {
   double maxStretch = 0;
   /// Liquid in the glass at the win (or when play ended), 0..1.
   double liquid = 0;
+  /// Stars the win earned (1 to 3; 0 when not won).
+  int32_t stars = 0;
   /// Mean wall-clock milliseconds of one frame of this level.
   double frameMs = 0;
   int64_t frames = 0;

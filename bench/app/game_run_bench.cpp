@@ -5,10 +5,12 @@
 //   first frame, in this process. Budget: 25 ms. Argument 0: the data folder on the temporary
 //   folder's disk; 1: in memory (/dev/shm), which leaves out the disk syncs of creating the store
 //   and the analytics outbox.
+// - LaterRunToFirstFrame: the same on a data folder that an earlier run filled.
 // - CommandToFirstFrame: the same through the `ropebowl` binary (`run --headless --frames 1`),
-//   process start and exit included, for comparison.
+//   process start and exit included, for comparison; argument 0 a first run, 1 a later one.
 // - AutoplayPeakMemory: `ropebowl run --headless --autoplay` over every level, as a child process;
-//   the counter `peak_MB` is its peak resident set. Budget: 32 MB.
+//   the counter `peak_MB` is its peak resident set (budget: 32 MB), `one_frame_peak_MB` that of a
+//   run of one frame.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -94,6 +96,18 @@ ChildRun RunBinary(const std::vector<std::string>& args) {
   return run;
 }
 
+// One start of the game in this process on the data folder set, timed from registering the
+// components to the end of the first frame; the quit after it is left out of the time.
+void StartToFirstFrame(benchmark::State* state) {
+  app::RegisterAllComponents();
+  engine::Runtime rt;
+  rt.SetScreenSize({1080, 1920});
+  engine::LoadScene(rt.GetScene(), engine::ScenePath("game"));
+  rt.StepFrame(1.0f / 60);
+  if (state) state->PauseTiming();
+  rt.Quit();
+}
+
 void StartUpToFirstFrame(benchmark::State& state) {
   const fs::path root = FreshDir("startup", state.range(0) == 1);
   const fs::path previous = engine::Paths::DataDir();
@@ -106,15 +120,7 @@ void StartUpToFirstFrame(benchmark::State& state) {
     engine::Paths::SetDataDir(dir);
     ForgetServices();
     state.ResumeTiming();
-    {
-      app::RegisterAllComponents();
-      engine::Runtime rt;
-      rt.SetScreenSize({1080, 1920});
-      engine::LoadScene(rt.GetScene(), engine::ScenePath("game"));
-      rt.StepFrame(1.0f / 60);
-      state.PauseTiming();
-      rt.Quit();
-    }
+    StartToFirstFrame(&state);
     ForgetServices();
     fs::remove_all(dir);
     state.ResumeTiming();
@@ -125,18 +131,46 @@ void StartUpToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(StartUpToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A later run: the data folder holds what an earlier run left (the store with every value, the
+// analytics outbox and its events), on the temporary folder's disk.
+void LaterRunToFirstFrame(benchmark::State& state) {
+  const fs::path dir = FreshDir("later");
+  const fs::path previous = engine::Paths::DataDir();
+  engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
+  engine::Paths::SetDataDir(dir);
+  ForgetServices();
+  StartToFirstFrame(nullptr);  // the first run
+  for (auto _ : state) {
+    state.PauseTiming();
+    ForgetServices();
+    state.ResumeTiming();
+    StartToFirstFrame(&state);
+    state.ResumeTiming();
+  }
+  ForgetServices();
+  engine::Paths::SetDataDir(previous);
+  engine::Clock::UseRealTime();
+  fs::remove_all(dir);
+}
+BENCHMARK(LaterRunToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Argument 0: a first run (a new data folder each time); 1: a later run (one folder throughout).
 void CommandToFirstFrame(benchmark::State& state) {
-  const fs::path root = FreshDir("command");
+  const bool later = state.range(0) == 1;
+  const fs::path root = FreshDir(later ? "command-later" : "command");
+  const auto dataDir = [&](int n) { return (root / (later ? "data" : std::to_string(n))).string(); };
+  if (later && RunBinary({"run", "--headless", "--frames", "1", "--data-dir", dataDir(0)}).code != 0) {
+    state.SkipWithError("the first run failed");
+  }
   int n = 0;
   for (auto _ : state) {
-    const fs::path dir = root / std::to_string(n++);
-    const ChildRun run = RunBinary({"run", "--headless", "--frames", "1", "--data-dir", dir.string()});
+    const ChildRun run = RunBinary({"run", "--headless", "--frames", "1", "--data-dir", dataDir(n++)});
     if (run.code != 0) state.SkipWithError("the run failed");
     state.SetIterationTime(run.seconds);
   }
   fs::remove_all(root);
 }
-BENCHMARK(CommandToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(CommandToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void AutoplayPeakMemory(benchmark::State& state) {
   const fs::path root = FreshDir("autoplay");
@@ -149,6 +183,10 @@ void AutoplayPeakMemory(benchmark::State& state) {
     fs::remove_all(root / "data");
   }
   state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+  // Beside it, a run of one frame: what the program, its libraries and one level take anyway.
+  const ChildRun oneFrame = RunBinary({"run", "--headless", "--frames", "1", "--data-dir", (root / "one").string()});
+  if (oneFrame.code != 0) state.SkipWithError("the one-frame run failed");
+  state.counters["one_frame_peak_MB"] = static_cast<double>(oneFrame.peakKb) / 1024.0;
   fs::remove_all(root);
 }
 BENCHMARK(AutoplayPeakMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

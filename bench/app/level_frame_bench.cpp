@@ -1,4 +1,4 @@
-// The frame cost of each shipped level, headless at 60 frames per second (game, runtime and
+// The frame cost of every shipped level, headless at 60 frames per second (game, runtime and
 // physics: one `StepFrame`), beside bare Bullet stepping the same world: every collider, body and
 // rope of the live level rebuilt by hand in a plain Bullet world and stepped as our physics step
 // is (0.02 s steps of 4 substeps, as many steps as 60 frames a second make due). Both run in the
@@ -13,10 +13,12 @@
 #include <btBulletDynamicsCommon.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/runner/components.h"
@@ -204,6 +206,22 @@ void LevelFrame(benchmark::State& state) {
   engine::Clock::UseRealTime();
   fs::remove_all(dir);
 }
-BENCHMARK(LevelFrame)->ArgName("level")->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30000);
+// Every shipped level: one solution file per level (the autoplay needs each).
+int ShippedLevels() {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(engine::Paths::ContentDir() / "solutions", ec)) {
+    const std::string name = entry.path().filename().string();
+    count += name.starts_with("level-") && name.ends_with(".json") ? 1 : 0;
+  }
+  return count;
+}
+
+[[maybe_unused]] const auto* const kLevelFrame = benchmark::RegisterBenchmark("LevelFrame", LevelFrame)
+                                                     ->ArgName("level")
+                                                     ->DenseRange(0, std::max(ShippedLevels(), 1) - 1)
+                                                     ->UseManualTime()
+                                                     ->Unit(benchmark::kMicrosecond)
+                                                     ->Iterations(30000);
 
 }  // namespace

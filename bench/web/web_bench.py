@@ -86,6 +86,9 @@ def main():
     # Quiet: the browser driver echoes the page's console.
     browser.Log = lambda text: None
 
+    if not os.access(args.native, os.X_OK):
+        sys.stderr.write("web_bench: no native build at %s (scripts/setup.sh builds it)\n" % args.native)
+        return 1
     try:
         with browser.Site(args.site) as site:
             native, page, first = [], [], []
@@ -108,11 +111,16 @@ def main():
     if args.json:
         print(json.dumps(figures, sort_keys=True))
     else:
-        print("%-34s %28s %10s" % ("web figure (median of %d)" % args.rounds, "measured", "goal"))
-        print("%-34s %14.3f / %.3f ms = %.2fx %9s" % ("frame cost, page / native", figures["page_frame_ms"],
-                                                      figures["native_frame_ms"], figures["frame_ratio"], "2x"))
-        print("%-34s %25.0f ms %10s" % ("navigation to first frame", figures["first_frame_ms"], "1500 ms"))
-        print("%-34s %25.2f MB %10s" % ("site transfer size (gzip)", figures["transfer_bytes"] / 1e6, "8 MB"))
+        rows = [
+            ("frame cost in the page", "%.3f ms" % figures["page_frame_ms"], ""),
+            ("native headless frame, same level", "%.3f ms" % figures["native_frame_ms"], ""),
+            ("frame cost, page / native", "%.2fx" % figures["frame_ratio"], "at most 2x"),
+            ("navigation to first drawn frame", "%.0f ms" % figures["first_frame_ms"], "at most 1500 ms"),
+            ("site transfer size (gzip)", "%.2f MB" % (figures["transfer_bytes"] / 1e6), "at most 8 MB"),
+        ]
+        print("web figures, median of %d rounds" % args.rounds)
+        for name, value, goal in rows:
+            print("  %-36s %12s   %s" % (name, value, goal))
         for k in over:
             print("over the goal: %s" % k)
     return 1 if args.check and over else 0

@@ -9,6 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/event_system.h"
 #include "game/rig/drag_mover_object.h"
 
 namespace game {
@@ -45,6 +46,8 @@ void CameraController::FitPlayArea() {
 void CameraController::OnFrame() {
   FitPlayArea();
   if (!mainCamera || !GetInput().PointerDown()) return;
+  // A press on a button or a panel belongs to the UI: it never grabs a handle behind it.
+  if (engine::EventSystem::Of(GetScene()).IsPointerOverControl()) return;
   const engine::Ray ray = mainCamera->ScreenPointToRay(GetInput().PointerPosition());
   auto& world = GetScene().System<engine::PhysicsWorld>();
   const std::vector<engine::RaycastHit> hits =

@@ -7,6 +7,7 @@
 #include "game/flow/multiply_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/rig/finish_controller.h"
+#include "game/rig/glass_character_controller.h"
 #include "sdk/data/data_model.h"
 #include "sdk/services/config/brix_sdk_manager.h"
 #include "util/motion/accumulating_delay.h"
@@ -45,15 +46,22 @@ void GameManager::OnFrame() {
     levelManager->ResetLevel();
     levelManager->LoadLevel();
   }
-  if (input.KeyDown(engine::Key::R)) {
-    levelManager->ResetLevel();
-    levelManager->LoadLevel();
-  }
+  if (input.KeyDown(engine::Key::R)) RestartLevel();
+}
+
+void GameManager::RestartLevel() {
+  if (!levelManager) return;
+  levelManager->ResetLevel();
+  levelManager->LoadLevel();
 }
 
 void GameManager::OnLevelSuccess() {
   if (levelManager) levelManager->game_context = 2;
   if (FinishController* finish = FinishController::Instance) finish->OnLevelEnd();
+  // Stars count the water the bowl holds as it finishes; the glass keeps it from here on.
+  const GlassCharacterController* glass = GlassCharacterController::Instance;
+  lastStars = StarsForWater(glass ? glass->liquidFillAmount : 0, StarThresholds{twoStarWater, threeStarWater});
+  if (levelManager) RecordStars(levelManager->levelID, lastStars);
   // The panel opens on the UI manager registered now; one that is gone by then opens nothing.
   UIManager* ui = UIManager::Instance;
   StartRoutine(util::AccumulatingDelay(GetTime(), 1.5f, [ui] {

@@ -18,7 +18,10 @@ void RegisterFlowComponents(engine::ComponentRegistry& registry) {
   registry.Register<GameManager>("GameManager")
       .Field("levelManager", &GameManager::levelManager)
       .Field("multiplyManager", &GameManager::multiplyManager)
+      .Field("twoStarWater", &GameManager::twoStarWater)
+      .Field("threeStarWater", &GameManager::threeStarWater)
       .Operation("ResetLevel", &GameManager::ResetLevel)
+      .Operation("RestartLevel", &GameManager::RestartLevel)
       .Operation("OnLevelSuccess", &GameManager::OnLevelSuccess)
       .Operation("OnLevelFailed", &GameManager::OnLevelFailed);
 
@@ -42,6 +45,10 @@ void RegisterFlowComponents(engine::ComponentRegistry& registry) {
       .Field("coinText", &UIManager::coinText)
       .Field("successPanel", &UIManager::successPanel)
       .Field("failPanel", &UIManager::failPanel)
+      .Field("failReasonText", &UIManager::failReasonText)
+      .Field("starImages", &UIManager::starImages)
+      .Field("starOnColor", &UIManager::starOnColor)
+      .Field("starOffColor", &UIManager::starOffColor)
       .Operation("Button_OnSuccessClaim", &UIManager::Button_OnSuccessClaim)
       .Operation("Button_OnSuccessMultiply", &UIManager::Button_OnSuccessMultiply)
       .Operation("Button_OnFailRetry", &UIManager::Button_OnFailRetry)

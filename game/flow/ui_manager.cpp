@@ -3,9 +3,12 @@
 #include <string>
 
 #include "engine/core/node.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
+#include "game/rig/glass_character_controller.h"
 #include "sdk/data/data_model.h"
 #include "sdk/services/ads/ad_manager.h"
 #include "sdk/services/ads/rewarded_response.h"
@@ -55,10 +58,21 @@ void UIManager::RefreshCoinText() {
 
 void UIManager::OnSuccess() {
   if (MultiplyManager::Instance) MultiplyManager::Instance->endGameAmount = 50;
+  ShowStars(GameManager::Instance ? GameManager::Instance->lastStars : 0);
   if (successPanel) successPanel->SetActive(true);
 }
 
+void UIManager::ShowStars(int32_t stars) {
+  for (size_t i = 0; i < starImages.size(); ++i) {
+    if (starImages[i]) starImages[i]->SetColor(static_cast<int32_t>(i) < stars ? starOnColor : starOffColor);
+  }
+}
+
 void UIManager::OnFail() {
+  if (failReasonText) {
+    const GlassCharacterController* glass = GlassCharacterController::Instance;
+    failReasonText->SetText(glass ? glass->failReason : "");
+  }
   if (failPanel) failPanel->SetActive(true);
 }
 

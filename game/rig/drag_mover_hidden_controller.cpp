@@ -1,9 +1,13 @@
 #include "game/rig/drag_mover_hidden_controller.h"
 
+#include <algorithm>
+
 #include "engine/camera/camera.h"
 #include "engine/core/input.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/physics/rope.h"
 #include "game/rig/drag_mover_object.h"
 
 namespace game {
@@ -30,7 +34,25 @@ void DragMoverHiddenController::OnPhysicsStep() {
   // Depth 0 puts the point under the finger only with an orthographic camera, which the game uses.
   const engine::Vec2 screen = GetInput().PointerPosition();
   const engine::Vec3 world = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
-  GetNode().SetPosition({world.x, world.y, 0});
+  GetNode().SetPosition(NextPosition({world.x, world.y, 0}, GetTime().FixedDeltaTime()));
+}
+
+engine::Vec3 DragMoverHiddenController::NextPosition(engine::Vec3 finger, float stepSeconds) const {
+  const engine::Rope* rope = dragMoverObject ? dragMoverObject->mRope : nullptr;
+  const engine::Node* glassEnd = rope ? rope->Attachment(engine::RopeEnd::Start) : nullptr;
+  if (freeStretch <= 0 || !glassEnd || !rope->IsPinned(engine::RopeEnd::Start)) return finger;
+  const engine::Vec3 anchor = glassEnd->Position();
+  const float wanted = engine::Vec3::Distance(finger, anchor);
+  const float free = freeStretch * rope->RestLength();
+  if (wanted <= free) return finger;
+  // Outwards only as fast as the creep allows from where the follower is now (and never far ahead
+  // of the handle), or a short lead ahead of the handle; inwards at once.
+  const float now = engine::Vec3::Distance(GetNode().Position(), anchor);
+  const float handle = engine::Vec3::Distance(dragMoverObject->GetNode().Position(), anchor);
+  const float crept = std::min(now + stretchSpeed * stepSeconds, handle + std::max(maxLead, freeLead));
+  const float allowed = std::max({free, handle + freeLead, crept});
+  if (wanted <= allowed) return finger;
+  return anchor + (finger - anchor) * (allowed / wanted);
 }
 
 void DragMoverHiddenController::OnFrame() {

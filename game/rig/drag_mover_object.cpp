@@ -166,6 +166,7 @@ void DragMoverObject::OnContactBegin(engine::Collider& other) {
     SetTouchAnimations(true, true, false);
   } else if (other.CompareTag("Trap")) {
     SevereRopeConnection();
+    if (GlassCharacterController* glass = GlassCharacterController::Instance) glass->OnHandleSevered();
   }
 }
 
@@ -185,8 +186,12 @@ void DragMoverObject::SevereRopeConnection() {
   SetEnabled(false);
   isActive = false;
   SetRopeConnection(false);
+  // The drive's pull of this step goes with it: the handle recoils and falls instead of shooting off.
+  if (myRigidbody) myRigidbody->AddForce(-myRigidbody->PendingForce());
   if (myRopeConnection) myRopeConnection->SetEnabled(false);
 }
+
+bool DragMoverObject::HoldsRope() const { return myRopeConnection && myRopeConnection->IsEnabled(); }
 
 void DragMoverObject::OnGameEnd() {
   isActive = false;

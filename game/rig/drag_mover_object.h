@@ -83,6 +83,8 @@ class DragMoverObject : public engine::Component, public ILevelItem {
   void SevereRopeConnection();
   /// Stops reacting, with its follower.
   void OnGameEnd();
+  /// The rope is still fastened to the glass (not severed).
+  bool HoldsRope() const;
   void SetRopeConnection(bool isActive);
   void SetTouchAnimations(bool isCollided, bool isTouching, bool noOvverideTouch);
 

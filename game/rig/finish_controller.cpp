@@ -62,7 +62,10 @@ void FinishController::OnFrame() {
     timerCounter = 0;
     if (confettiHolder) confettiHolder->SetActive(true);
     if (GameManager::Instance) GameManager::Instance->OnLevelSuccess();
-    if (GlassCharacterController::Instance) GlassCharacterController::Instance->SetItemsGameEnd();
+    if (GlassCharacterController* glass = GlassCharacterController::Instance) {
+      glass->SetItemsGameEnd();
+      glass->OnLevelWon(GetNode().Position());
+    }
     isTimerActive = false;
     if (myCollider) myCollider->SetEnabled(false);
     SetArc(0);

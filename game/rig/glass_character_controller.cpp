@@ -43,7 +43,12 @@ void GlassCharacterController::OnLevelINIT() {
   if (!Instance) Instance = this;
   isActive = false;
   isBroken = false;
+  isWon = false;
+  failReason.clear();
   drainFailed_ = false;
+  failScheduled_ = false;
+  dropSteps_ = 0;
+  shatterPending_ = false;
   if (!initialised_) {
     initialised_ = true;
     iLevelItems.clear();
@@ -155,14 +160,17 @@ void GlassCharacterController::OnFrame() {
 void GlassCharacterController::SetWaterLevel() {
   const float dt = GetTime().DeltaTime();
   engine::Node& self = GetNode();
-  // 1. Roll towards the handles' target.
-  const Quat target = Quat::Euler(0, 0, rotationOffset);
-  self.SetRotation(Quat::Lerp(self.Rotation(), target, 2 * dt));
+  // 1. Roll towards the handles' target; a won glass turns upright and settles in the zone.
+  const Quat target = Quat::Euler(0, 0, isWon ? 0.0f : rotationOffset);
+  self.SetRotation(Quat::Lerp(self.Rotation(), target, (isWon ? 4.0f : 2.0f) * dt));
+  if (isWon) self.SetPosition(Vec3::Lerp(self.Position(), zoneCentre_, engine::math::Clamp01(3 * dt)));
   // 2. The drawn level follows the amount held.
   if (myLiquid) {
     const float level = myLiquid->Level();
     myLiquid->SetLevel(level + (liquidFillAmount - level) * engine::math::Clamp01(liquidFillSpeed * dt));
   }
+  // A won glass holds what it kept: the stars are counted on it.
+  if (isWon) return;
   // 3. Spill what the lean no longer holds; z is the sine of half the roll.
   const Quat q = self.Rotation();
   const float cap = 1 - std::min(std::fabs(q.z), 0.7f) / 0.7f;
@@ -182,22 +190,53 @@ void GlassCharacterController::SetWaterLevel() {
   if (liquidFillAmount <= 0.1f && !drainFailed_) {
     drainFailed_ = true;
     SetItemsGameEnd();
-    RunAfter(1.0f, FailLevel);
+    ScheduleFail(kReasonSpilled, 1.0f);
+  }
+}
+
+void GlassCharacterController::OnPhysicsStep() {
+  // A bowl torn loose drops from where it is: the ropes' last pull must not fling it off the top
+  // of the screen.
+  if (dropSteps_ > 0 && mRigidbody && !mRigidbody->IsKinematic()) {
+    --dropSteps_;
+    const Vec3 v = mRigidbody->Velocity();
+    if (v.y > 0) mRigidbody->SetVelocity({v.x, 0, v.z});
+  }
+  if (shatterPending_) {
+    shatterPending_ = false;
+    // Each piece flies out from the bowl's centre, with a little lift and a spin of its own.
+    const Vec3 centre = GetNode().Position();
+    const Vec3 carried = mRigidbody ? mRigidbody->Velocity() : Vec3{};
+    float spin = 6;
+    for (engine::Node* piece : brokenItemsTransforms) {
+      auto* body = piece ? piece->GetComponent<engine::RigidBody>() : nullptr;
+      if (!body) continue;
+      const Vec3 out = piece->Position() - centre;
+      const Vec3 dir = out.Length() > 0.00001f ? out.Normalized() : Vec3{0, 1, 0};
+      body->SetVelocity(carried + (dir + Vec3{0, 0.6f, 0}) * shatterSpeed);
+      body->SetAngularVelocity({0, 0, spin});
+      spin = -spin * 1.3f;
+    }
   }
 }
 
 void GlassCharacterController::OnTriggerBegin(engine::Collider& other) {
   if (isBroken || !other.CompareTag("Trap")) return;
-  SevereRopeConnections();
+  SevereRig(kReasonBroke);
   BreakGlass();
 }
 
 void GlassCharacterController::BreakGlass() {
   if (realBowl) realBowl->SetActive(false);
   if (fakeBowl) fakeBowl->SetActive(true);
+  shatterPending_ = true;
+  // The water goes with the glass: a splash of drops from the rim.
+  if (dripSpawner && dripSpawner->GetNode().IsActiveInHierarchy()) dripSpawner->Spawn(shatterDrops);
 }
 
-void GlassCharacterController::SevereRopeConnections() {
+void GlassCharacterController::SevereRopeConnections() { SevereRig(kReasonRopeTore); }
+
+void GlassCharacterController::SevereRig(const char* reason) {
   if (isBroken) return;
   isBroken = true;
   if (mSpringConnection) mSpringConnection->SetEnabled(false);
@@ -205,7 +244,33 @@ void GlassCharacterController::SevereRopeConnections() {
     if (handle) handle->SevereRopeConnection();
   }
   SetItemsGameEnd();
-  RunAfter(2.0f, FailLevel);
+  dropSteps_ = 15;
+  ScheduleFail(reason, 2.0f);
+}
+
+void GlassCharacterController::ScheduleFail(const char* reason, float afterSeconds) {
+  if (failScheduled_) return;
+  failScheduled_ = true;
+  failReason = reason;
+  RunAfter(afterSeconds, FailLevel);
+}
+
+void GlassCharacterController::OnHandleSevered() {
+  if (isBroken || isWon || failScheduled_) return;
+  for (const DragMoverObject* handle : dragMoverObjects) {
+    if (handle && handle->HoldsRope()) return;
+  }
+  // Nothing holds the bowl any more: it falls, and the level is lost as by a tear.
+  if (mSpringConnection) mSpringConnection->SetEnabled(false);
+  SetItemsGameEnd();
+  ScheduleFail(kReasonRopesLost, 2.0f);
+}
+
+void GlassCharacterController::OnLevelWon(Vec3 zoneCentre) {
+  isWon = true;
+  zoneCentre_ = {zoneCentre.x, zoneCentre.y, GetNode().Position().z};
+  // Held still, the ropes can no longer swing it over the zone's edge.
+  if (mRigidbody) mRigidbody->SetKinematic(true);
 }
 
 void GlassCharacterController::SetItemsGameEnd() {

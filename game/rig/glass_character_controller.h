@@ -5,6 +5,7 @@
 // scene; it lives across levels.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -68,6 +69,19 @@ class GlassCharacterController : public engine::Component, public ILevelItem {
   int particlesCounter = 0;
   /// Degrees about the world z axis that the glass rolls towards; written by the handles.
   float rotationOffset = 0;
+  /// Why the level was lost, one short line for the fail panel ("" while it is not lost).
+  std::string failReason;
+  /// The level was won: the glass settles upright in the finish zone and keeps its water.
+  bool isWon = false;
+  /// Speed (world units per second) at which the pieces of a broken bowl fly apart (scene-set).
+  float shatterSpeed = 3;
+  /// Drops of water thrown out when the bowl breaks (scene-set).
+  int shatterDrops = 40;
+
+  static constexpr const char* kReasonRopeTore = "The rope tore";
+  static constexpr const char* kReasonSpilled = "The water spilled";
+  static constexpr const char* kReasonBroke = "The bowl broke";
+  static constexpr const char* kReasonRopesLost = "Every rope was lost";
 
   // Level flow.
   void OnLevelINIT() override;
@@ -83,6 +97,11 @@ class GlassCharacterController : public engine::Component, public ILevelItem {
   void SevereRopeConnections();
   /// The handles and followers stop reacting to the player.
   void SetItemsGameEnd();
+  /// The finish zone completed its hold at `zoneCentre`: the glass stops where the ropes can no
+  /// longer pull it, turns upright, eases towards the zone's centre and spills no more.
+  void OnLevelWon(engine::Vec3 zoneCentre);
+  /// A handle lost its rope on a trap: with no rope left holding the bowl the level is lost.
+  void OnHandleSevered();
   /// World position of the rig's mid-point tracker.
   engine::Vec3 GetMidPoint() const;
   /// Degrees; the roll target.
@@ -99,6 +118,7 @@ class GlassCharacterController : public engine::Component, public ILevelItem {
   void RunAfter(float sec, std::function<void()> onComplete);
 
   void OnFrame() override;
+  void OnPhysicsStep() override;
   void OnTriggerBegin(engine::Collider& other) override;
   void OnDestroy() override;
 
@@ -110,8 +130,19 @@ class GlassCharacterController : public engine::Component, public ILevelItem {
   void PlaceGlass(engine::Vec3 charPosition);
   void SetWaterLevel();
 
+  /// Breaks the rig apart (once per level) and fails the level 2 s later for `reason`.
+  void SevereRig(const char* reason);
+  /// Fails the level `afterSeconds` from now for `reason`, unless a failure is on its way already.
+  void ScheduleFail(const char* reason, float afterSeconds);
+
   bool initialised_ = false;
   bool drainFailed_ = false;
+  bool failScheduled_ = false;
+  /// Physics steps left in which a torn-loose bowl may not move upwards.
+  int dropSteps_ = 0;
+  /// The pieces of a bowl that broke this step are thrown apart in the next one.
+  bool shatterPending_ = false;
+  engine::Vec3 zoneCentre_;
 };
 
 }  // namespace game

@@ -37,6 +37,8 @@ void RegisterRigComponents(engine::ComponentRegistry& registry) {
       .Field("dragMoverObjects", &G::dragMoverObjects)
       .Field("mSpringConnection", &G::mSpringConnection)
       .Field("mRigidbody", &G::mRigidbody)
+      .Field("shatterSpeed", &G::shatterSpeed)
+      .Field("shatterDrops", &G::shatterDrops)
       .Operation("StartFillCup", &G::StartFillCup)
       .Operation("SevereRopeConnections", &G::SevereRopeConnections)
       .Operation("SetItemsGameEnd", &G::SetItemsGameEnd)
@@ -68,6 +70,10 @@ void RegisterRigComponents(engine::ComponentRegistry& registry) {
   using H = DragMoverHiddenController;
   registry.Register<H>("DragMoverHiddenController")
       .Field("dragMoverObject", &H::dragMoverObject)
+      .Field("freeStretch", &H::freeStretch)
+      .Field("stretchSpeed", &H::stretchSpeed)
+      .Field("freeLead", &H::freeLead)
+      .Field("maxLead", &H::maxLead)
       .Operation("OnInputDown", &H::OnInputDown)
       .Operation("OnGameEnd", &H::OnGameEnd);
 

@@ -107,7 +107,8 @@ DataModel::Values::Values()
       PreviousDayIndex(-1, GetName("PreviousDayIndex")),
       UnlockedCharSkins(FirstTrue(15), GetName("UnlockedCharSkins")),
       UnlockedCarSkins(FirstTrue(15), GetName("UnlockedCarSkins")),
-      UnlockedDogSkins(FirstTrue(15), GetName("UnlockedDogSkins")) {}
+      UnlockedDogSkins(FirstTrue(15), GetName("UnlockedDogSkins")),
+      LevelStars(std::vector<int32_t>{}, GetName("LevelStars")) {}
 
 DataModel::Values& DataModel::Catalogue() {
   auto& values = Instance();

@@ -94,6 +94,8 @@ class DataModel : public DataManipulation {
     BrixBoolArray UnlockedCharSkins;
     BrixBoolArray UnlockedCarSkins;
     BrixBoolArray UnlockedDogSkins;
+    /// The best stars won per level, by level index (0: not won yet).
+    BrixIntArray LevelStars;
   };
 
   /// The catalogue, created at the first call.
@@ -182,6 +184,8 @@ class DataModel : public DataManipulation {
   static BrixBoolArray& UnlockedCharSkins() { return Catalogue().UnlockedCharSkins; }
   static BrixBoolArray& UnlockedCarSkins() { return Catalogue().UnlockedCarSkins; }
   static BrixBoolArray& UnlockedDogSkins() { return Catalogue().UnlockedDogSkins; }
+  /// The best stars per level index; shorter than the level list until every level was won once.
+  static BrixIntArray& LevelStars() { return Catalogue().LevelStars; }
 };
 
 }  // namespace sdk

@@ -279,6 +279,10 @@ class Page:
                          " pixelWidth: c.width, pixelHeight: c.height}; })()")
 
     def ScreenToPage(self, point, screen):
-        """A point in the game's screen pixels (origin bottom-left) as CSS pixels of the page."""
+        """A point in the game's screen pixels (origin bottom-left) as CSS pixels of the page. The game's
+        screen is shown as large as it fits in the canvas, centred (all of it when the shapes agree)."""
         r = self.CanvasRect()
-        return (r["left"] + point[0] / screen[0] * r["width"], r["top"] + (1 - point[1] / screen[1]) * r["height"])
+        scale = min(r["width"] / screen[0], r["height"] / screen[1])
+        left = r["left"] + (r["width"] - screen[0] * scale) / 2
+        top = r["top"] + (r["height"] - screen[1] * scale) / 2
+        return (left + point[0] * scale, top + (screen[1] - point[1]) * scale)

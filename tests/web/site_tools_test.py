@@ -95,11 +95,22 @@ class ServeWeb(unittest.TestCase):
                 self.assertEqual(response.status, 404)
                 self.assertNotIn(b"outside the site", body)
 
-    def test_unchanged_file_is_not_sent_again(self):
+    def test_unchanged_file_is_not_sent_again_and_a_rewritten_one_is(self):
         first, _ = self.Get("/ropebowl.js")
-        again, body = self.Get("/ropebowl.js", {"If-Modified-Since": first.getheader("Last-Modified")})
-        self.assertEqual(again.status, 304)
-        self.assertEqual(body, b"")
+        for headers in [{"If-None-Match": first.getheader("ETag")},
+                        {"If-Modified-Since": first.getheader("Last-Modified")}]:
+            again, body = self.Get("/ropebowl.js", headers)
+            self.assertEqual((again.status, body), (304, b""), headers)
+        # A new build within the same second: the tag tells it apart.
+        path = os.path.join(self.site, "ropebowl.js")
+        stat = os.stat(path)
+        with open(path, "ab") as f:
+            f.write(b"//")
+        os.utime(path, ns=(stat.st_atime_ns, stat.st_mtime_ns + 1000))
+        self.files["ropebowl.js"] += b"//"
+        changed, body = self.Get("/ropebowl.js", {"If-None-Match": first.getheader("ETag"),
+                                                  "If-Modified-Since": first.getheader("Last-Modified")})
+        self.assertEqual((changed.status, body), (200, self.files["ropebowl.js"]))
         head, body = self.Get("/ropebowl.js", method="HEAD")
         self.assertEqual((head.status, body), (200, b""))
         self.assertEqual(int(head.getheader("Content-Length")), len(self.files["ropebowl.js"]))

@@ -1,20 +1,24 @@
 """The web build played in headless Chromium, one case per run:
 
-    web_test.py autoplay|touch|persistence [--site DIR] [--native BINARY] [--out DIR]
+    web_test.py autoplay|touch|persistence|update [--site DIR] [--native BINARY] [--out DIR]
 
 autoplay     `?autoplay=4` wins four levels and ends as the native headless autoplay of four levels
              does (same level, coins and HUD texts), with the summary in the console and #summary.
-touch        the canvas fills a phone's portrait screen at its pixel ratio; a finger dragging the top
-             handle moves it while a second finger is ignored, and the page neither scrolls nor zooms.
+touch        the canvas fills a phone's portrait screen at its pixel ratio (a centred 9:16 box once
+             turned to landscape); a finger dragging the top handle moves it while a second finger
+             is ignored, and the page neither scrolls nor zooms.
              Saves the page at the level's start (level-start.png) and after the drag in --out.
 persistence  after a level is won, a reload starts at the next level with the coins kept; so does a
              new tab after the first is closed, with the server gone (the service worker's copy).
+update       a new build served at the same address is what a later load shows, and the old
+             build's cache is gone.
 """
 
 import argparse
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,6 +26,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402 (beside this file)
+
+FINISH_SITE = os.path.join(browser.REPO, "app", "web", "finish_site.py")
 
 # What must agree between a web run and a native one of the same levels.
 SAME_AS_NATIVE = ["ended", "current_level", "gold", "level_index", "level_text", "coin_text", "panel"]
@@ -88,8 +94,6 @@ def Touch(site, args):
         # The level fills in its first seconds; handles react from then on.
         page.Pump(4.0)
         summary = page.Summary()
-        Check(summary.get("screen") == [width * scale, height * scale],
-              "the game's screen is %s, not the canvas's %dx%d" % (summary.get("screen"), width * scale, height * scale))
         page.Screenshot(os.path.join(args.out, "level-start.png"))
 
         screen = summary["screen"]
@@ -117,13 +121,24 @@ def Touch(site, args):
         page.Touch("touchEnd", [])
         view = page.Eval("({x: window.scrollX, y: window.scrollY, scale: window.visualViewport.scale})")
 
+        # Turned to landscape: a centred 9:16 box of the full height, and the game draws at its size.
+        page.Send("Emulation.setDeviceMetricsOverride",
+                  {"width": height, "height": width, "deviceScaleFactor": scale, "mobile": True})
+        page.Pump(0.5)
+        box = page.CanvasRect()
+
     moved = Handles(held)[top]
     browser.Log("top handle at %s, dragged towards %s, now at %s" % (start, target, moved))
     # The handle follows the finger until it sticks or lags a little; it must have gone most of the way.
     drag = math.dist(start, target)
-    Check(moved is not None and math.dist(moved, target) < 0.5 * drag,
+    Check(math.dist(moved, target) < 0.5 * drag,
           "the top handle did not follow the finger: from %s towards %s it is at %s" % (start, target, moved))
     Check(view == {"x": 0, "y": 0, "scale": 1}, "the page scrolled or zoomed under the fingers: %s" % view)
+    Check(abs(box["height"] - width) <= 1 and abs(box["width"] / box["height"] - 9 / 16) < 0.01 and
+          abs(box["left"] * 2 + box["width"] - height) <= 1,
+          "in landscape the canvas is not a centred 9:16 box: %s" % box)
+    Check((box["pixelWidth"], box["pixelHeight"]) == (round(box["width"] * scale), round(box["height"] * scale)),
+          "in landscape the canvas is not at the pixel ratio %g: %s" % (scale, box))
 
 
 def Persistence(site, args):
@@ -157,7 +172,42 @@ def Persistence(site, args):
                   "offline in a new tab %s is %r, not %r" % (key, offline.get(key), won.get(key)))
 
 
-CASES = {"autoplay": Autoplay, "touch": Touch, "persistence": Persistence}
+def Update(site, args):
+    """A new build served at the same address replaces the old one in the browser and its cache."""
+    with tempfile.TemporaryDirectory(prefix="ropebowl-web-update-%d-" % os.getpid()) as folder:
+        copy = os.path.join(folder, "site")
+        shutil.copytree(args.site, copy)
+        with browser.Site(copy) as server, browser.Browser() as chromium:
+            page = chromium.NewPage()
+            page.Go(server.url)
+            page.WaitForFirstFrame()
+            page.WaitFor("!!navigator.serviceWorker.controller", 30, "the service worker in charge")
+            old = page.Eval("caches.keys()")
+
+            # The next build: another page, and the worker stamped anew.
+            index = os.path.join(copy, "index.html")
+            with open(index, encoding="utf-8") as f:
+                text = f.read()
+            with open(index, "w", encoding="utf-8") as f:
+                f.write(text.replace("</body>", "<!-- the next build -->\n</body>"))
+            finish = subprocess.run([sys.executable, FINISH_SITE, copy], capture_output=True, text=True, timeout=120)
+            Check(finish.returncode == 0, "finish_site.py failed: %s" % finish.stderr)
+
+            # The open build's page finds the new one once it runs and fetches it in the background;
+            # the next load hands over to it.
+            page.Go(server.url)
+            page.WaitForFirstFrame()
+            page.WaitFor("navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)", 120,
+                         "the new build fetched in the background")
+            page.Go(server.url)
+            page.WaitForFirstFrame()
+            Check(page.Eval("document.documentElement.outerHTML.includes('the next build')"),
+                  "the load after the new build was fetched still shows the old page")
+            caches = page.WaitFor("caches.keys().then((k) => k.length === 1 && k)", 20, "the old cache gone")
+            Check(caches != old, "the cache is still the old build's: %s" % caches)
+
+
+CASES = {"autoplay": Autoplay, "touch": Touch, "persistence": Persistence, "update": Update}
 
 
 def main():

@@ -163,9 +163,10 @@ struct GameScreensTest : ::testing::Test {
 
 TEST_F(GameScreensTest, ALevelStartShowsTheHudOverTheRigAndAStretchedRopeTurnsRed) {
   // Before the drag: the level is up, the bowl hangs from its rope in its standard colour.
-  nlohmann::json drag = nlohmann::json::array({{{"at", 2.0}, {"pointer", "down"}, {"world", {0, 6}}}});
+  // The left handle yanked down and out, away from the bowl that the other two ropes hold.
+  nlohmann::json drag = nlohmann::json::array({{{"at", 2.0}, {"pointer", "down"}, {"world", {-3, 4}}}});
   for (int i = 1; i <= 6; ++i) {
-    drag.push_back({{"at", 2.0 + i * 0.02}, {"pointer", "move"}, {"world", {-2.0 * i / 6, 6 + 4.0 * i / 6}}});
+    drag.push_back({{"at", 2.0 + i * 0.02}, {"pointer", "move"}, {"world", {-3 - 2.0 * i / 6, 4 - 5.0 * i / 6}}});
   }
   const Shot start = Take(Script(drag), 1.95);
   ASSERT_EQ(start.summary["level_text"], "LEVEL 1");
@@ -181,8 +182,9 @@ TEST_F(GameScreensTest, ALevelStartShowsTheHudOverTheRigAndAStretchedRopeTurnsRe
   }
   EXPECT_GT(white, 10) << "LEVEL 1 in white across the top";
 
-  // Yanked far and fast, the rope stretches beyond its rest length and its pixels redden.
-  const Shot pulled = Take(Script(drag), 2.2);
+  // Yanked far and fast, the rope stretches beyond its rest length and its pixels redden as the
+  // handle gives way to the finger.
+  const Shot pulled = Take(Script(drag), 2.6);
   ASSERT_FALSE(pulled.ropes.empty());
   const Rgb tense = ReddestRope(pulled);
 

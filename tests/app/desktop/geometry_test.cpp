@@ -117,17 +117,25 @@ TEST(MeshBuilder, SpikesAndBoardsFillTheirBlockAtAnySizeWithoutStretchingTheirPa
   }
 }
 
-TEST(MeshBuilder, SmoothChainKeepsItsEndsAndTakesOutZigZag) {
-  std::vector<Vec3> zigzag(9);
-  for (size_t i = 0; i < zigzag.size(); ++i) zigzag[i] = {i % 2 == 0 ? -0.1f : 0.1f, static_cast<float>(i), 0};
-  const std::vector<Vec3> smooth = SmoothChain(zigzag, 4);
-  ASSERT_EQ(smooth.size(), 8u * 4 + 1);
-  EXPECT_EQ(smooth.front(), zigzag.front());
-  EXPECT_EQ(smooth.back(), zigzag.back());
-  // Inside, the swing across the chain is much smaller than the raw chain's 0.2.
-  float widest = 0;
-  for (size_t i = 4; i + 4 < smooth.size(); ++i) widest = std::max(widest, std::fabs(smooth[i].x));
-  EXPECT_LT(widest, 0.05f);
+TEST(MeshBuilder, SmoothChainPassesThroughEveryLinkWithoutCorners) {
+  // A chain that turns sharply: straight up, then off at 60 degrees.
+  std::vector<Vec3> chain(9);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const float t = static_cast<float>(i);
+    chain[i] = i <= 4 ? Vec3{0, t, 0} : Vec3{(t - 4) * 0.866f, 4 + (t - 4) * 0.5f, 0};
+  }
+  const std::vector<Vec3> smooth = SmoothChain(chain);
+  ASSERT_EQ(smooth.size(), 8u * 6 + 1);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    EXPECT_NEAR((smooth[i * 6] - chain[i]).Length(), 0, 1e-5) << "through link " << i;
+  }
+  // No two neighbouring pieces of the curve turn by much more than a third of the chain's corner.
+  float sharpest = 0;
+  for (size_t i = 1; i + 1 < smooth.size(); ++i) {
+    const Vec3 a = (smooth[i] - smooth[i - 1]).Normalized(), b = (smooth[i + 1] - smooth[i]).Normalized();
+    sharpest = std::max(sharpest, std::acos(std::clamp(Vec3::Dot(a, b), -1.0f, 1.0f)) * 57.2958f);
+  }
+  EXPECT_LT(sharpest, 21);
   // Too short a chain to smooth comes back as it is.
   const std::vector<Vec3> two{{0, 0, 0}, {1, 1, 0}};
   EXPECT_EQ(SmoothChain(two).size(), 2u);

@@ -1,4 +1,5 @@
-// The HUD's sound and vibration switches of the shipped scene, tapped as a player taps them.
+// The HUD's sound and vibration switches of the shipped scene, in the settings menu behind the
+// settings button, tapped as a player taps them.
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,19 @@ class SettingsToggleTest : public services_test::ServicesTest {
     engine::LoadScene(Scene(), engine::ScenePath("game"));
     Frames(2);
   }
+  /// Taps the settings button: the menu with the switches opens (or closes).
+  void OpenSettings() {
+    engine::Node* button = Scene().Find("Canvas/HUD/Settings Button");
+    ASSERT_NE(button, nullptr);
+    TapAt(button->GetComponent<engine::UiRect>()->ScreenRectNow().Center());
+  }
   SettingsToggle& Toggle(const char* path) {
     engine::Node* node = Scene().Find(path);
     EXPECT_NE(node, nullptr) << path;
     return *node->GetComponent<SettingsToggle>();
   }
-  void Tap(SettingsToggle& toggle) {
-    const engine::Vec2 at = toggle.GetComponent<engine::UiRect>()->ScreenRectNow().Center();
+  void Tap(SettingsToggle& toggle) { TapAt(toggle.GetComponent<engine::UiRect>()->ScreenRectNow().Center()); }
+  void TapAt(engine::Vec2 at) {
     Rt().GetInput().InjectPointerDown(at);
     Frames(1);
     Rt().GetInput().InjectPointerUp(at);
@@ -44,8 +51,13 @@ class SettingsToggleTest : public services_test::ServicesTest {
 
 TEST_F(SettingsToggleTest, EachSwitchFlipsItsOwnPersistentSettingAndShowsIt) {
   Launch();
-  SettingsToggle& sound = Toggle("Canvas/HUD/Sound Toggle");
-  SettingsToggle& vibration = Toggle("Canvas/HUD/Vibration Toggle");
+  engine::Node* menu = Scene().Find("Canvas/HUD/Settings Menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->IsActiveSelf()) << "the switches wait behind the settings button";
+  OpenSettings();
+  ASSERT_TRUE(menu->IsActiveSelf());
+  SettingsToggle& sound = Toggle("Canvas/HUD/Settings Menu/Sound Toggle");
+  SettingsToggle& vibration = Toggle("Canvas/HUD/Settings Menu/Vibration Toggle");
   EXPECT_TRUE(sdk::DataModel::IsSoundOpen().Value());
   EXPECT_EQ(Label(sound), "SOUND ON");
   EXPECT_EQ(Label(vibration), "VIBRATION ON");
@@ -66,13 +78,18 @@ TEST_F(SettingsToggleTest, EachSwitchFlipsItsOwnPersistentSettingAndShowsIt) {
   EXPECT_TRUE(sdk::DataModel::IsSoundOpen().Value());
   EXPECT_EQ(Label(sound), "SOUND ON");
   EXPECT_TRUE(sound.icon->GetColor() == on);
+
+  OpenSettings();
+  EXPECT_FALSE(menu->IsActiveSelf()) << "a second tap closes the menu";
+  EXPECT_TRUE(sdk::DataModel::IsSoundOpen().Value()) << "closing the menu changes no setting";
 }
 
 TEST_F(SettingsToggleTest, ASwitchShowsTheStoredStateWhenTheSceneStarts) {
   sdk::DataModel::IsSoundOpen().Value(false);
   Launch();
-  EXPECT_EQ(Label(Toggle("Canvas/HUD/Sound Toggle")), "SOUND OFF");
-  EXPECT_EQ(Label(Toggle("Canvas/HUD/Vibration Toggle")), "VIBRATION ON");
+  OpenSettings();
+  EXPECT_EQ(Label(Toggle("Canvas/HUD/Settings Menu/Sound Toggle")), "SOUND OFF");
+  EXPECT_EQ(Label(Toggle("Canvas/HUD/Settings Menu/Vibration Toggle")), "VIBRATION ON");
 }
 
 }  // namespace
