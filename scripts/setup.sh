@@ -2,7 +2,8 @@
 # Installs what Rope Bowl needs (Debian packages), configures and builds it.
 #   scripts/setup.sh          build build/ropebowl (release with debug info)
 #   scripts/setup.sh --test   also build the sanitizer build, run clang-tidy over the sources (any
-#                             finding fails) and run every test in both builds
+#                             finding fails), run every test in both builds and fuzz the readers
+#                             for a while (scripts/fuzz.sh runs them longer)
 # Safe to run again: it installs only what is missing and rebuilds only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +13,7 @@ packages=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libicu-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core libgl1-mesa-dri libegl1
   libgtest-dev libgmock-dev libbenchmark-dev clang-tidy
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth xdotool
 )
 
@@ -66,4 +68,7 @@ if [ "${1:-}" = "--test" ]; then
   echo "setup: tests (address and undefined-behaviour sanitizers)"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  # Every fuzz target for a bounded time, several at once (build-fuzz/, clang with libFuzzer).
+  echo "setup: fuzzing (build-fuzz)"
+  scripts/fuzz.sh "${ROPEBOWL_FUZZ_SECONDS:-20}"
 fi

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "app/desktop/desktop_host.h"
 #include "app/desktop/gl_window.h"
@@ -9,6 +11,7 @@
 #include "app/runner/headless_runner.h"
 #include "app/runner/input_script.h"
 #include "app/runner/options.h"
+#include "engine/core/file_write.h"
 #include "engine/core/paths.h"
 #include "platform/ads/ad_viewer.h"
 
@@ -40,7 +43,8 @@ Runs the game as `ropebowl run --headless` does (fixed frame time, the script if
 offscreen video driver, no display needed, then draws the last frame and writes it as a PNG with
 opaque alpha. The game's portrait screen is letterboxed into W x H (default 540 x 960).
 
-  --out FILE.png      the image to write (its folder must exist)
+  --out FILE.png      the image to write (its folder must exist): a new name or a regular file,
+                      replaced whole or left as it was
   --width W, --height H
                       image size in pixels, 16 to 8192
   --colliders         draw every collider over the scene
@@ -66,12 +70,18 @@ int ParseSize(const std::string& option, const std::string& text) {
   return v;
 }
 
-void CheckWritable(const std::string& option, const std::filesystem::path& file) {
+// `regularOnly`: anything but a regular file (or a link to one) or a new name is refused, as a
+// named pipe would block the write for ever and a device (/dev/full) is no image file.
+void CheckWritable(const std::string& option, const std::filesystem::path& file, bool regularOnly) {
   if (file.empty()) throw app::UsageError(option + " needs a file");
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   if (!std::filesystem::is_directory(folder))
     throw app::UsageError(option + ": the folder " + folder.string() + " does not exist");
   if (std::filesystem::is_directory(file)) throw app::UsageError(option + ": " + file.string() + " is a folder");
+  if (const std::string_view reason = engine::NotAFileReason(file); regularOnly && !reason.empty()) {
+    throw app::UsageError(option + ": " + file.string() + " " + std::string(reason) +
+                          "; give a new name or a regular file to replace");
+  }
 }
 
 /// Takes the desktop's own options out of `args`; the rest are `ropebowl run` options.
@@ -98,13 +108,13 @@ DesktopOptions Parse(const std::vector<std::string>& args, bool screenshot) {
       o.out = value();
     } else if (!screenshot && a == "--record") {
       o.record = value();
-      CheckWritable("--record", o.record);
+      CheckWritable("--record", o.record, false);
     } else {
       rest.push_back(a);
     }
   }
   o.run = app::ParseRunOptions(rest);
-  if (screenshot && !o.help) CheckWritable("--out", o.out);
+  if (screenshot && !o.help) CheckWritable("--out", o.out, true);
   return o;
 }
 

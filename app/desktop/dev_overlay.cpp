@@ -166,7 +166,7 @@ void DevOverlay::Draw(Canvas2D& canvas, engine::Vec2 size, engine::Runtime& runt
   rows.push_back("update " + Ms(avg.update / n) + "  draw " + Ms(avg.draw / n));
   rows.push_back("physics " + Ms(avg.physicsSteps ? avg.physics / avg.physicsSteps : 0) + " per step, " +
                  std::to_string(avg.physicsSteps) + " steps / " + std::to_string(history_.size()) + " frames");
-  rows.push_back("level " + std::to_string(sdk::DataModel::CurrentLevel().Value() + 1) + " (counter " +
+  rows.push_back("level " + std::to_string(int64_t{sdk::DataModel::CurrentLevel().Value()} + 1) + " (counter " +
                  std::to_string(sdk::DataModel::CurrentLevel().Value()) + ")  coins " +
                  std::to_string(sdk::DataModel::GoldCount().Value()) + "  time x" +
                  std::to_string(runtime.GetTime().TimeScale()).substr(0, 4));

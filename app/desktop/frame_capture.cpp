@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/desktop/gl_window.h"
+#include "engine/core/file_write.h"
 
 namespace desktop {
 
@@ -52,8 +53,19 @@ Image ReadFramebuffer(int width, int height) {
 
 void WritePng(const Image& image, const std::filesystem::path& file) {
   if (image.width <= 0 || image.height <= 0) throw DesktopError("PNG " + file.string() + ": the image is empty");
-  if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
-    throw DesktopError("PNG " + file.string() + ": cannot write it (does its folder exist?)");
+  // Encoded in memory, then written whole or not at all: the encoder's own file writer does not
+  // check its writes, and a full disk left a truncated image in place of the old one.
+  std::string bytes;
+  const auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &bytes, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    throw DesktopError("PNG " + file.string() + ": the image cannot be encoded");
+  }
+  try {
+    engine::WriteFileAtomically(file, bytes);
+  } catch (const engine::FileWriteError& e) {
+    throw DesktopError(std::string("PNG ") + e.what());
   }
 }
 

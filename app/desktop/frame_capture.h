@@ -32,7 +32,8 @@ struct Image {
 /// show washed out).
 Image ReadFramebuffer(int width, int height);
 
-/// Writes `image` as a PNG. Throws `DesktopError` naming the file when it cannot be written.
+/// Writes `image` as a PNG, whole or not at all (a temporary file beside it, renamed over it).
+/// Throws `DesktopError` naming the file when it cannot be written; an old file stays as it was.
 void WritePng(const Image& image, const std::filesystem::path& file);
 /// Reads a PNG written by `WritePng` (or any 8-bit PNG) as RGBA. Throws `DesktopError`.
 Image ReadPng(const std::filesystem::path& file);

@@ -147,7 +147,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
     if (options.frames) {
       limit = *options.frames;
     } else if (options.seconds) {
-      limit = RunFrames(*options.seconds, options.dt, "--seconds " + std::to_string(*options.seconds));
+      limit = RunFrames(*options.seconds, options.dt, "--seconds " + OptionNumberText(*options.seconds));
       limitReason = "seconds";
     } else if (host && host->RunsUntilClosed()) {
       limit = std::numeric_limits<int64_t>::max();  // a window the player closes: a game may stay open for days
@@ -169,7 +169,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err,
   try {
     RegisterAllComponents();
     const auto scenePath = engine::ScenePath("game");
-    engine::Log::Info("Headless run of " + scenePath.string() + ", frame time " + std::to_string(options.dt) +
+    engine::Log::Info("Headless run of " + scenePath.string() + ", frame time " + OptionNumberText(options.dt) +
                       " s, clock from " + ClockText(start));
     engine::LoadScene(rt.GetScene(), scenePath);
     if (options.level) StartAtLevel(rt, *options.level);

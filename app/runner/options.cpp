@@ -54,11 +54,17 @@ std::pair<int, int> ParseScreen(const std::string& option, const std::string& te
 
 }  // namespace
 
+std::string OptionNumberText(double value) {
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  return ec == std::errc() ? std::string(text, end) : std::to_string(value);
+}
+
 int64_t RunFrames(double seconds, double dt, const std::string& what) {
   // Compared as a double first: a cast of a value beyond int64_t is undefined.
   const double frames = std::ceil(seconds / dt - 1e-9);
   if (!(frames <= static_cast<double>(kMaxRunFrames))) {
-    throw UsageError(what + " at --dt " + std::to_string(dt) + " would take more than " +
+    throw UsageError(what + " at --dt " + OptionNumberText(dt) + " would take more than " +
                      std::to_string(kMaxRunFrames) + " frames (the most a run has: a day at 60 frames a second)");
   }
   return std::max<int64_t>(0, static_cast<int64_t>(frames));
@@ -120,14 +126,14 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
       o.seconds = ParseNumber(option, value());
       if (*o.seconds < 0 || *o.seconds > kMaxRunSeconds) {
         throw UsageError("--seconds expects 0 or more, at most " + std::to_string(static_cast<int>(kMaxRunSeconds)) +
-                         " (a day), not " + std::to_string(*o.seconds));
+                         " (a day), not " + OptionNumberText(*o.seconds));
       }
     } else if (option == "--dt") {
       o.dt = ParseNumber(option, value());
       // Longer frames would be cut by the frame loop, and the run's seconds would no longer add up.
       if (o.dt <= 0 || o.dt > engine::Time::kMaxFrameSeconds) {
         throw UsageError("--dt expects seconds above 0 and at most 1/3 (the longest frame), not " +
-                         std::to_string(o.dt));
+                         OptionNumberText(o.dt));
       }
     } else if (option == "--script") {
       o.script = value();
@@ -162,7 +168,7 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.frames && o.seconds) throw UsageError("give --frames or --seconds, not both");
-  if (o.seconds) RunFrames(*o.seconds, o.dt, "--seconds " + std::to_string(*o.seconds));
+  if (o.seconds) RunFrames(*o.seconds, o.dt, "--seconds " + OptionNumberText(*o.seconds));
   if (o.levels && !o.autoplay) throw UsageError("--levels needs --autoplay");
   if (o.autoplay && !o.script.empty()) throw UsageError("give --script or --autoplay, not both");
   return o;

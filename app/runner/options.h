@@ -27,6 +27,10 @@ inline constexpr int64_t kMaxRunFrames = 5'184'000;
 /// naming `what` when that is more than `kMaxRunFrames`.
 int64_t RunFrames(double seconds, double dt, const std::string& what);
 
+/// `value` as the shortest text that reads back as it: "0.5", "1e-300", "0.016666666666666666"
+/// (a fixed six decimals showed 1e-300 as 0.000000).
+std::string OptionNumberText(double value);
+
 struct RunOptions {
   bool headless = false;
   bool help = false;

@@ -5,14 +5,19 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include <sys/wait.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/runner/components.h"
@@ -47,6 +52,30 @@ namespace {
 constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json] [--level N] [--trace] [--jobs N]";
 /// Game seconds a solution has to win its level.
 constexpr double kLevelSeconds = 60;
+/// The scratch folder of a run in the temporary folder is this and the run's process id.
+constexpr std::string_view kScratchPrefix = "ropebowl-levels-";
+
+// A run killed before it cleared its scratch folder leaves it behind; the next run clears those
+// whose process is gone. Only a real folder of this user whose name is the prefix and a process
+// id is taken, never a link, and never one whose process still runs.
+void ClearStaleScratchFolders(const std::filesystem::path& temp) {
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(temp, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kScratchPrefix.size() || name.compare(0, kScratchPrefix.size(), kScratchPrefix) != 0) continue;
+    const std::string_view digits = std::string_view(name).substr(kScratchPrefix.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    std::error_code removeEc;
+    std::filesystem::remove_all(it->path(), removeEc);
+  }
+}
 
 
 // Short names of the item kinds, as a designer speaks of them.
@@ -625,8 +654,9 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
     }
     engine::Paths::SetContentDir(contentDir);
   }
-  const std::filesystem::path dataDir =
-      std::filesystem::temp_directory_path() / ("ropebowl-levels-" + std::to_string(::getpid()));
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  ClearStaleScratchFolders(temp);
+  const std::filesystem::path dataDir = temp / (std::string(kScratchPrefix) + std::to_string(::getpid()));
   // The game's own chatter would drown the table; warnings and errors still show.
   engine::Log::SetStderrLevel(engine::LogLevel::Warning);
   std::vector<LevelRow> rows;

@@ -2,6 +2,7 @@
 
 #include "engine/core/node.h"
 #include "engine/ui/text_label.h"
+#include "game/flow/counters.h"
 #include "game/flow/multiply_manager.h"
 #include "sdk/data/data_model.h"
 
@@ -23,7 +24,7 @@ void EndScreenController::OnStart() {
 
 void EndScreenController::OnLevelEnd() {
   if (moneyText) moneyText->SetText("100");
-  sdk::DataModel::CurrentLevel().Value(sdk::DataModel::CurrentLevel().Value() + 1);
+  RaiseCounter(sdk::DataModel::CurrentLevel(), 1);
   if (multiplyManager) multiplyManager->endGameAmount = 100;
   SetItemHolder(true);
 }

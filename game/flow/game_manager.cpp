@@ -3,6 +3,7 @@
 #include "engine/core/input.h"
 #include "engine/core/runtime.h"
 #include "engine/core/time.h"
+#include "game/flow/counters.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
 #include "game/flow/ui_manager.h"
@@ -42,7 +43,7 @@ void GameManager::OnFrame() {
   const engine::Input& input = GetInput();
   if (!levelManager) return;
   if (input.KeyDown(engine::Key::Z)) {
-    sdk::DataModel::CurrentLevel().Value(sdk::DataModel::CurrentLevel().Value() + 1);
+    RaiseCounter(sdk::DataModel::CurrentLevel(), 1);
     levelManager->ResetLevel();
     levelManager->LoadLevel();
   }

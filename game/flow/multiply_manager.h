@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/component.h"
+#include "engine/math/scalar.h"
 #include "engine/math/vec.h"
 
 namespace engine {
@@ -35,8 +36,8 @@ class MultiplyManager : public engine::Component {
   /// The base reward the multiplier applies to; set to 50 when the success panel opens.
   int32_t endGameAmount = 0;
 
-  /// `endGameAmount` × `currentXMultiply`.
-  int32_t CurrentMultiplyAmount() const { return endGameAmount * currentXMultiply; }
+  /// `endGameAmount` × `currentXMultiply`, held at the limits of an int (a scene may set both).
+  int32_t CurrentMultiplyAmount() const { return engine::math::SaturatingMul(endGameAmount, currentXMultiply); }
 
   /// Registers `Instance` unless one is registered.
   void INIT();

@@ -5,6 +5,7 @@
 #include "engine/core/node.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
+#include "game/flow/counters.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
@@ -24,13 +25,14 @@ void ReloadLevel() {
   LevelManager::Instance->LoadLevel();
 }
 
-void AdvanceCounter() { sdk::DataModel::CurrentLevel().Value(sdk::DataModel::CurrentLevel().Value() + 1); }
+void AdvanceCounter() { RaiseCounter(sdk::DataModel::CurrentLevel(), 1); }
 
-// Adds `amount` coins and reports the change with the new balance.
+// Adds `amount` coins and reports the change with the new balance. A balance at the limit of an
+// int takes no more: the record carries what was paid, so that the changes add up to the balance.
 void PayCoins(int32_t amount) {
-  const int32_t balance = sdk::DataModel::GoldCount().Value() + amount;
-  sdk::DataModel::GoldCount().Value(balance);
-  sdk::AmplitudeManager::SendResourceChangeEvent("coin", amount, balance, "level_success_ui");
+  const int32_t paid = RaiseCounter(sdk::DataModel::GoldCount(), amount);
+  sdk::AmplitudeManager::SendResourceChangeEvent("coin", paid, sdk::DataModel::GoldCount().Value(),
+                                                 "level_success_ui");
 }
 
 }  // namespace
@@ -46,7 +48,8 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::OnLevelStart() {
-  if (levelText) levelText->SetText("LEVEL " + std::to_string(sdk::DataModel::CurrentLevel().Value() + 1));
+  // The number is counted past the int: the counter 2147483647 is the level 2147483648.
+  if (levelText) levelText->SetText("LEVEL " + std::to_string(int64_t{sdk::DataModel::CurrentLevel().Value()} + 1));
   if (successPanel) successPanel->SetActive(false);
   if (failPanel) failPanel->SetActive(false);
   RefreshCoinText();

@@ -1,6 +1,7 @@
 #include "sdk/data/data_manipulation.h"
 
 #include "engine/core/log.h"
+#include "engine/math/scalar.h"
 
 namespace sdk {
 namespace {
@@ -45,8 +46,8 @@ void DataManipulation::Save(const std::string& key, float value, bool isIncremen
 void DataManipulation::Save(const std::string& key, int32_t value, bool isIncrement, bool isDefault) {
   engine::PrefStore& store = Store();
   if (isIncrement) {
-    // Wraps on overflow rather than leaving the sum undefined.
-    value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(store.GetInt(key)));
+    // A sum beyond an int stops at its limit: a counter never wraps round to the other sign.
+    value = engine::math::SaturatingAdd(value, store.GetInt(key));
   }
   store.SetInt(key, value);
   if (!isDefault) Defaults().insert_or_assign(key, std::any(store.GetInt(key)));
@@ -62,7 +63,7 @@ void DataManipulation::Save(const std::string& key, int64_t value, bool isIncrem
       throw FormatError("Cannot add to key " + Quoted(key) + ": it holds " + Describe(*stored) +
                         ", not a decimal long");
     }
-    value = static_cast<int64_t>(static_cast<uint64_t>(value) + static_cast<uint64_t>(*current));
+    value = engine::math::SaturatingAdd(value, *current);
   }
   // An absent key counts as 0: the sum is the value itself.
   store.SetText(key, ElementText(value));

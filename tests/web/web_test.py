@@ -5,7 +5,7 @@
 autoplay     `?autoplay=4` wins four levels and ends as the native headless autoplay of four levels
              does (same level, coins and HUD texts), with the summary in the console and #summary.
 touch        the canvas fills a phone's portrait screen at its pixel ratio (a centred 9:16 box once
-             turned to landscape); a finger dragging the top handle moves it while a second finger
+             turned to landscape) and the game's screen is the canvas; a finger dragging the top handle moves it while a second finger
              is ignored, and the page neither scrolls nor zooms.
              Saves the page at the level's start (level-start.png) and after the drag in --out.
 persistence  after a level is won, a reload starts at the next level with the coins kept; so does a
@@ -94,6 +94,8 @@ def Touch(site, args):
         # The level fills in its first seconds; handles react from then on.
         page.Pump(4.0)
         summary = page.Summary()
+        Check(summary.get("screen") == [width * scale, height * scale],
+              "the game's screen is %s, not the canvas's %dx%d" % (summary.get("screen"), width * scale, height * scale))
         page.Screenshot(os.path.join(args.out, "level-start.png"))
 
         screen = summary["screen"]
@@ -126,6 +128,7 @@ def Touch(site, args):
                   {"width": height, "height": width, "deviceScaleFactor": scale, "mobile": True})
         page.Pump(0.5)
         box = page.CanvasRect()
+        turned = page.Summary()
 
     moved = Handles(held)[top]
     browser.Log("top handle at %s, dragged towards %s, now at %s" % (start, target, moved))
@@ -139,6 +142,8 @@ def Touch(site, args):
           "in landscape the canvas is not a centred 9:16 box: %s" % box)
     Check((box["pixelWidth"], box["pixelHeight"]) == (round(box["width"] * scale), round(box["height"] * scale)),
           "in landscape the canvas is not at the pixel ratio %g: %s" % (scale, box))
+    Check(turned.get("screen") == [box["pixelWidth"], box["pixelHeight"]],
+          "in landscape the game's screen is %s, not the canvas's %s" % (turned.get("screen"), box))
 
 
 def Persistence(site, args):

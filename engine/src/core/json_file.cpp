@@ -51,6 +51,14 @@ std::string Escaped(std::string_view key) {
   return out;
 }
 
+// The line and column, from 1, of the byte at offset `at` of `text`.
+std::pair<size_t, size_t> LineAndColumn(std::string_view text, size_t at) {
+  const std::string_view before = text.substr(0, at);
+  const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+  const size_t lineStart = before.rfind('\n');
+  return {line, lineStart == std::string_view::npos ? at + 1 : at - lineStart};
+}
+
 /// Builds the document as the parser reads it, refusing nesting past the limit; knows the JSON
 /// pointer of the value being read for messages.
 class BoundedBuilder {
@@ -83,7 +91,8 @@ class BoundedBuilder {
                           "a number within the range of a double, about ±1.8e308 (not " + QuoteExcerpt(lastToken) + ")",
                           JsonFileError::Fault::Number);
     }
-    const auto [line, column] = LineAndColumn(position);
+    // "at line 3, column 7: invalid literal", without the text read there: that may be long, or a key.
+    const auto [line, column] = LineAndColumn(text_, std::min(position > 0 ? position - 1 : 0, text_.size()));
     throw JsonFileError(source_, "", "valid JSON (" + SyntaxMessage(line, column, ex.what()) + ")",
                         JsonFileError::Fault::Syntax, line, column);
   }
@@ -143,15 +152,6 @@ class BoundedBuilder {
       }
     }
     return out;
-  }
-
-  // "at line 3, column 7: invalid literal", without the text read there: that may be long, or a key.
-  std::pair<size_t, size_t> LineAndColumn(size_t position) const {
-    const size_t at = std::min(position > 0 ? position - 1 : 0, text_.size());
-    const std::string_view before = text_.substr(0, at);
-    const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
-    const size_t lineStart = before.rfind('\n');
-    return {line, lineStart == std::string_view::npos ? at + 1 : at - lineStart};
   }
 
   static std::string SyntaxMessage(size_t line, size_t column, std::string_view what) {
@@ -298,6 +298,16 @@ json ParseJsonText(std::string_view text, const std::string& source, const JsonL
     throw JsonFileError(source, "",
                         A(limits.kind) + " of at most " + Bytes(limits.maxBytes) + " (this one has " +
                             std::to_string(text.size()) + " bytes)");
+  }
+  // The parser's lexer takes a NUL byte for the end of the input, so a value followed by a NUL and
+  // anything at all would pass. No JSON text holds a raw NUL (strings escape it), so one anywhere is
+  // a syntax error at its place.
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const auto [line, column] = LineAndColumn(text, nul);
+    throw JsonFileError(source, "",
+                        "valid JSON (at line " + std::to_string(line) + ", column " + std::to_string(column) +
+                            ": a NUL byte, which JSON text never holds)",
+                        JsonFileError::Fault::Syntax, line, column);
   }
   BoundedBuilder builder(text, source, limits);
   json::sax_parse(text, &builder);

@@ -40,9 +40,9 @@ std::vector<NotificationData> LocalNotiManager::Messages() {
   };
 }
 
-int LocalNotiManager::DelayHours(int targetHour, int currentHour, int everyHours, int index) {
-  const int d = targetHour - currentHour;
-  return d > 0 ? d + everyHours * index : d + everyHours * (index + 1);
+int64_t LocalNotiManager::DelayHours(int32_t targetHour, int32_t currentHour, int32_t everyHours, int32_t index) {
+  const int64_t d = int64_t{targetHour} - currentHour;
+  return d > 0 ? d + int64_t{everyHours} * index : d + int64_t{everyHours} * (int64_t{index} + 1);
 }
 
 void LocalNotiManager::OnFocusChanged(bool focused) {
@@ -56,15 +56,16 @@ void LocalNotiManager::OnFocusChanged(bool focused) {
 
   platform::ILocalNotifications& notifications = platform::SharedLocalNotifications();
   for (size_t i = 0; i < _messages.size(); ++i) {
-    const int hours = DelayHours(targetHour, currentHour, everyHours, static_cast<int>(i));
+    const int64_t hours = DelayHours(targetHour, currentHour, everyHours, static_cast<int32_t>(i));
     // A reminder due now or in the past (only a tiny interval and a long-past target hour give
-    // one) would greet the player as they leave; it is left out.
-    if (hours <= 0) {
+    // one) would greet the player as they leave; it is left out. So is one that hand-edited
+    // settings put centuries away, past any calendar the device keeps.
+    if (hours <= 0 || hours > kMaxDelayHours) {
       engine::Log::Warning("LocalNotiManager: reminder " + std::to_string(i) + " would come " + std::to_string(hours) +
                            " hours from now; not scheduled");
       continue;
     }
-    notifications.Post(_messages[i].title, _messages[i].message, engine::TimeSpan::FromHours(hours), "icon_0", "icon_1",
+    notifications.Post(_messages[i].title, _messages[i].message, engine::TimeSpan::FromHours(static_cast<double>(hours)), "icon_0", "icon_1",
                        "");
   }
   notiSended = true;

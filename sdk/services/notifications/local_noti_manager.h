@@ -3,6 +3,7 @@
 // hours chosen so that they arrive at the target hour of the day, one per interval (by default at
 // 19 o'clock on each of the next eight days). The texts are fixed; their order is shuffled.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,11 @@ class LocalNotiManager : public engine::Component {
 
   /// The texts in the order they are built.
   static std::vector<NotificationData> Messages();
-  /// Hours from now of reminder `index` (0..7) when the hour of the day is `currentHour`.
-  static int DelayHours(int targetHour, int currentHour, int everyHours, int index);
+  /// Hours from now of reminder `index` (0..7) when the hour of the day is `currentHour`, counted
+  /// in 64 bits: stored settings of any size give their true delay, never a wrapped one.
+  static int64_t DelayHours(int32_t targetHour, int32_t currentHour, int32_t everyHours, int32_t index);
+  /// The longest delay that is scheduled: a hundred years of hours.
+  static constexpr int64_t kMaxDelayHours = int64_t{24} * 36525;
 
   void OnFocusChanged(bool focused) override;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "app/desktop/desktop_commands.h"
 #include "app/desktop/frame_capture.h"
 #include "app/runner/command.h"
+#include "support/tmpfs_mount.h"
 
 namespace desktop {
 namespace {
@@ -133,7 +135,11 @@ TEST_F(ScreenshotTest, BadOptionsExitWithCodeTwoAndSayWhat) {
       {{"screenshot", "--out", "x.png", "--height", "tall"}, "--height: expected"},
       {{"screenshot", "--out", "x.png", "--fast"}, "unknown option \"--fast\""},
       {{"play", "--record", "/no/such/folder/s.json"}, "--record: the folder /no/such/folder does not exist"},
+      // A device or a named pipe is refused before the run: the write would fail, or block for ever.
+      {{"screenshot", "--out", "/dev/full"}, "--out: /dev/full is a device"},
+      {{"screenshot", "--out", (root / "pipe.png").string()}, "pipe.png is a named pipe"},
   };
+  ASSERT_EQ(mkfifo((root / "pipe.png").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     std::string err;
@@ -141,6 +147,32 @@ TEST_F(ScreenshotTest, BadOptionsExitWithCodeTwoAndSayWhat) {
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
   EXPECT_FALSE(fs::exists("x.png"));
+}
+
+TEST_F(ScreenshotTest, AFailedWriteIsAnErrorNamingTheFileAndLeavesTheOldImageWhole) {
+  test_support::TmpfsMount disk(root / "disk", size_t{256} * 1024);
+  ROPEBOWL_REQUIRE_MOUNT(disk);
+  const fs::path png = disk.Path() / "shot.png";
+  std::string err;
+  const std::vector<std::string> args = {"screenshot", "--out", png.string(), "--content", content.string(),
+                                         "--seconds", "0.1", "--width", "360", "--height", "640"};
+  ASSERT_EQ(Run(args, &err), 0) << err;
+  const Image old = ReadPng(png);
+  // Fill the disk to its last byte.
+  {
+    std::ofstream filler(disk.Path() / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  EXPECT_EQ(Run(args, &err), 1);
+  EXPECT_NE(err.find("PNG cannot write " + png.string() + ": No space left on device"), std::string::npos) << err;
+  const Image kept = ReadPng(png);
+  EXPECT_EQ(kept.rgba, old.rgba);
+  for (const auto& e : fs::directory_iterator(disk.Path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "shot.png" || name == "filler") << "left behind: " << name;
+  }
 }
 
 TEST_F(ScreenshotTest, PlayWithoutADisplaySaysSoAndRunsHeadless) {

@@ -13,14 +13,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/runner/command.h"
+#include "app/runner/input_script.h"
 #include "app/tools/levels_tool.h"
 #include "engine/camera/camera.h"
 #include "engine/core/input.h"
 #include "engine/core/node.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/rope.h"
+#include "engine/render/drop_spawner.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text_label.h"
@@ -205,6 +208,59 @@ TEST(RigFeel, TheBestStarsOfALevelAreKeptAcrossRunsAndNeverLowered) {
   const nlohmann::json again = run(nothing, 2);
   EXPECT_EQ(again["level_index"], 0);
   EXPECT_EQ(again["stars"], stars);
+  fs::remove_all(data);
+}
+
+TEST(RigFeel, ARigThatLosesEveryRopeFailsAndOneThatKeepsARopePlaysOn) {
+  const fs::path data = TempDir("ropes-lost");
+  app::LevelPlay play(0, data);
+  play.Seconds(2.0);
+  game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
+  const game::UIManager* ui = game::UIManager::Instance;
+  // Two handles lost as a trap takes them: the last rope still holds the bowl.
+  for (size_t i = 0; i < 2; ++i) {
+    glass->dragMoverObjects[i]->SevereRopeConnection();
+    glass->OnHandleSevered();
+  }
+  play.Seconds(3.0);
+  EXPECT_FALSE(ui->failPanel->IsActiveInHierarchy()) << "one rope left: the level plays on";
+  EXPECT_TRUE(glass->dragMoverObjects[2]->isActive);
+  glass->dragMoverObjects[2]->SevereRopeConnection();
+  glass->OnHandleSevered();
+  play.Seconds(2.1);
+  ASSERT_TRUE(ui->failPanel->IsActiveInHierarchy()) << "no rope left: the level is lost";
+  EXPECT_EQ(ui->failReasonText->Text(), "Every rope was lost");
+  fs::remove_all(data);
+}
+
+TEST(RigFeel, ATrapShattersTheBowlIntoFlyingPiecesAndTheFailPanelSaysItBroke) {
+  const fs::path data = TempDir("trap");
+  app::LevelPlay play(3, data);  // Level Trap: spikes below the rig
+  game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
+  // The side handles let go, then the top one lowers the bowl onto the spikes.
+  nlohmann::json events = nlohmann::json::array(
+      {{{"at", 1.6}, {"pointer", "down"}, {"world", {-3, 4}}}, {{"at", 1.7}, {"pointer", "up"}},
+       {{"at", 1.85}, {"pointer", "down"}, {"world", {3, 4}}}, {{"at", 1.95}, {"pointer", "up"}},
+       {{"at", 2.8}, {"pointer", "down"}, {"world", {0, 6}}}});
+  for (int k = 1; k <= 40; ++k) {
+    events.push_back({{"at", 2.8 + k / 30.0}, {"pointer", "move"}, {"world", {0.6 * k / 40, 6 - 4.0 * k / 40}}});
+  }
+  play.Play(app::ParseInputScript({{"events", events}}, "trap"));
+  for (int f = 0; f < 60 * 6 && !glass->isBroken; ++f) play.Step();
+  ASSERT_TRUE(glass->isBroken);
+  std::vector<Vec3> before;
+  for (const engine::Node* piece : glass->brokenItemsTransforms) before.push_back(piece->Position() - glass->GetNode().Position());
+  play.Seconds(0.3);
+  int apart = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    const Vec3 now = glass->brokenItemsTransforms[i]->Position() - glass->GetNode().Position();
+    apart += (now - before[i]).Length() > 0.2f ? 1 : 0;
+  }
+  EXPECT_GE(apart, 4) << "the pieces fly apart instead of falling as a whole bowl";
+  EXPECT_FALSE(glass->realBowl->IsActiveSelf());
+  EXPECT_GT(glass->dripSpawner->SpawnedCount(), 0) << "the water splashes out in drops";
+  play.Seconds(2.0);
+  EXPECT_EQ(game::UIManager::Instance->failReasonText->Text(), "The bowl broke");
   fs::remove_all(data);
 }
 

@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <cstdlib>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/runner/options.h"
 #include "engine/core/paths.h"
 #include "game/flow/level_controller.h"
+#include "engine/store/store_test_support.h"
 #include "game/flow/level_manager.h"
 
 namespace app {
@@ -235,6 +238,47 @@ TEST(LevelsTool, BadOptionsAreRefusedWithTheirName) {
   const Result beyond = RunTool({"--level", "999"});
   EXPECT_EQ(beyond.code, 1);
   EXPECT_NE(beyond.err.find("999"), std::string::npos) << beyond.err;
+}
+
+// A process id that no process has now: a child's, once it has ended.
+pid_t DeadPid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(LevelsTool, ARunClearsTheScratchFoldersOfKilledRunsAndNothingElse) {
+  store_test::TempDir temp;
+  namespace fs = std::filesystem;
+  const std::string prefix = "ropebowl-levels-";
+  const fs::path stale = temp / (prefix + std::to_string(DeadPid()));
+  const fs::path live = temp / (prefix + "1");  // the init process is always there
+  const fs::path link = temp / (prefix + std::to_string(DeadPid()));
+  const fs::path other = temp / (prefix + std::to_string(DeadPid()) + "-mine");
+  for (const fs::path& dir : {stale, live, other, temp / "precious"}) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.sqlite3") << "x";
+  }
+  fs::create_directory_symlink(temp / "precious", link);
+
+  const char* saved = std::getenv("TMPDIR");
+  const std::string savedValue = saved ? saved : "";
+  setenv("TMPDIR", temp.path().c_str(), 1);
+  const Result r = RunTool({"--level", "999"});
+  if (saved) {
+    setenv("TMPDIR", savedValue.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live / "data" / "prefs.sqlite3"));
+  EXPECT_TRUE(fs::exists(other / "data" / "prefs.sqlite3"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::exists(temp / "precious" / "data" / "prefs.sqlite3"));
+  // The run's own folder is gone too.
+  EXPECT_FALSE(fs::exists(temp / (prefix + std::to_string(::getpid()))));
 }
 
 }  // namespace

@@ -68,6 +68,30 @@ TEST(JsonFile, SyntaxErrorsGiveLineAndColumnButNotTheTextReadThere) {
   EXPECT_NE(ParseError("").Expected().find("valid JSON"), std::string::npos);
 }
 
+TEST(JsonFile, OnlyWhitespaceMayFollowTheValue) {
+  using namespace std::string_literals;
+  EXPECT_EQ(ParseJsonText("{\"a\": 1} \n\t\r\n"s, "in.json", kSmall)["a"], 1);
+  struct Case {
+    std::string text;
+    size_t line, column;
+  } cases[] = {
+      {"{\"events\": []}\0garbage"s, 1, 15},  // the lexer took the NUL for the end of the text
+      {"{\"a\": 1}\n\0"s, 2, 1},
+      {"[1,\0 2]"s, 1, 4},
+      {"\0"s, 1, 1},
+      {"{\"a\": 1} x"s, 1, 10},
+      {"{\"a\": 1}{}"s, 1, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(nlohmann::json(c.text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+    const JsonFileError e = ParseError(c.text);
+    EXPECT_EQ(e.Kind(), JsonFileError::Fault::Syntax) << e.what();
+    EXPECT_EQ(e.Line(), c.line) << e.what();
+    EXPECT_EQ(e.Column(), c.column) << e.what();
+  }
+  EXPECT_NE(ParseError("[]\0"s).Expected().find("a NUL byte"), std::string::npos);
+}
+
 TEST(JsonFile, ExcerptsAreShortWhateverTheValue) {
   const std::string huge(size_t{10} * 1024 * 1024, 'x');
   const std::string quoted = QuoteExcerpt(huge);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/scene_data/loader.h"
 #include "engine/scene_data/registry.h"
 #include "engine/store/pref_store.h"
@@ -154,6 +155,43 @@ TEST_F(ResultScreensTest, ClaimOnTheLastLevelWrapsToTheFirstAndShowsTheCounter) 
   EXPECT_EQ(Gold(), 170);
   EXPECT_EQ(Ui().coinText->Text(), "170");
   EXPECT_TRUE(Events("AdShow").empty());
+}
+
+TEST_F(ResultScreensTest, CountersAndCoinsAtTheLimitOfAnIntStopThereInsteadOfWrapping) {
+  constexpr int32_t kMax = 2147483647;
+  Launch(0);
+  sdk::DataModel::CurrentLevel().Value(kMax);
+  sdk::DataModel::GoldCount().Value(2147483600);
+  LevelManager::Instance->ResetLevel();
+  LevelManager::Instance->LoadLevel();
+  EXPECT_EQ(Ui().levelText->Text(), "LEVEL 2147483648");
+  engine::LogCapture log;
+  Win();
+  Tap("Button_OnSuccessClaim");
+  EXPECT_EQ(Counter(), kMax);
+  EXPECT_EQ(Gold(), kMax);
+  EXPECT_EQ(Ui().coinText->Text(), "2147483647");
+  EXPECT_EQ(Ui().levelText->Text(), "LEVEL 2147483648");
+  EXPECT_TRUE(log.Contains("\"GoldCount\" is at 2147483600 and cannot take 50 more", engine::LogLevel::Warning));
+  EXPECT_TRUE(log.Contains("\"CurrentLevel\" is at 2147483647 and cannot take 1 more", engine::LogLevel::Warning));
+  // The record says what was paid, so that the changes add up to the balance.
+  const auto changes = Events("ResourceChange");
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(Text(changes[0].params, "change_amount"), "47");
+  EXPECT_EQ(Text(changes[0].params, "balance"), "2147483647");
+
+  // A multiplier that a scene sets past any sense pays at most what fits.
+  Win();
+  MultiplyManager::Instance->endGameAmount = 1 << 30;
+  PointArrowAt(5);
+  EXPECT_EQ(MultiplyManager::Instance->CurrentMultiplyAmount(), kMax);
+  EXPECT_EQ(MultiplyManager::Instance->moneyText->Text(), "2147483647");
+  MultiplyManager::Instance->SetToX(-5);
+  EXPECT_EQ(MultiplyManager::Instance->CurrentMultiplyAmount(), -kMax - 1);
+  // The skip key stops at the limit too.
+  Rt().GetInput().InjectKeyDown(engine::Key::Z);
+  Frames(1);
+  EXPECT_EQ(Counter(), kMax);
 }
 
 TEST_F(ResultScreensTest, MultiplyWithACompletedRewardedAdPaysWhatTheArrowShowsWhenTheRewardArrives) {

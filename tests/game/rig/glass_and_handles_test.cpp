@@ -251,6 +251,7 @@ TEST(Glass, LeaningSpillsWhatTheLeanCannotHoldAndADrainedGlassFailsOnce) {
     }
   }
   ASSERT_TRUE(r.failPanel->IsActiveSelf());
+  EXPECT_EQ(r.glass->failReason, "The water spilled");
   EXPECT_GT(r.s.Find("Rig/Glass/Spout Mount/Spout")->LocalPosition().x, 0) << "leaning right, it pours on the right";
   r.failPanel->SetActive(false);
   r.Seconds(3);

@@ -57,7 +57,9 @@ TEST_F(Notifications, APostIsWrittenWithEveryFieldAndItsLocalFireTime) {
                                    {"data", ""}};
   EXPECT_EQ(root[0], expected);
   EXPECT_TRUE(root[0]["delay_hours"].is_number_integer());
-  EXPECT_FALSE(std::filesystem::exists(dir / "notifications.json.tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
   // The file reads back as it was posted.
   EXPECT_EQ(ReadNotificationsFile(File()), SharedLocalNotifications().Scheduled());
 }
@@ -77,6 +79,75 @@ TEST_F(Notifications, EarlierRunsStayUntilTheirTimeHasPassed) {
   EXPECT_EQ(list[0].fireAt, engine::DateTime::FromParts(2026, 12, 24, 16, 25, 0));
   EXPECT_EQ(list[1].title, "new");
   EXPECT_EQ(list[1].data, "x");
+}
+
+// `count` notifications of the game's size, firing a day from the fixed clock and later.
+std::vector<LocalNotification> Many(size_t count, const std::string& tag = "") {
+  std::vector<LocalNotification> list(count);
+  for (size_t i = 0; i < count; ++i) {
+    LocalNotification& n = list[i];
+    n.title = "Squirrel heist!🐿️🐿️ " + tag + std::to_string(i);
+    n.text = "Go nuts and catch those critters!🆘🚔🆘";
+    n.delayHours = 24 + static_cast<double>(i % 1000);
+    n.fireAt = engine::DateTime::FromParts(2026, 12, 24, 10, 25, 0) + engine::TimeSpan::FromHours(static_cast<double>(i % 1000));
+    n.smallIcon = "icon_0";
+    n.largeIcon = "icon_1";
+  }
+  return list;
+}
+
+TEST_F(Notifications, WhatTheWriterWritesTheNextStartReadsBackUpToTheLimit) {
+  // A compact file of nearly 4 MiB, as another tool may write it: the reader takes it, and the
+  // rewrite at the next post (which once came out indented, past the limit) reads back whole.
+  std::vector<LocalNotification> list = Many(18900);
+  nlohmann::json compact = nlohmann::json::array();
+  for (const LocalNotification& n : list) {
+    compact.push_back({{"title", n.title}, {"text", n.text}, {"delay_hours", n.delayHours},
+                       {"fire_at", FormatFireTime(n.fireAt)}, {"small_icon", n.smallIcon},
+                       {"large_icon", n.largeIcon}, {"data", n.data}});
+  }
+  Write(compact.dump());
+  ASSERT_GT(Read().size(), size_t{3900} * 1000);
+  ASSERT_LT(Read().size(), kMaxNotificationsFileBytes);
+  engine::LogCapture log;
+  SharedLocalNotifications().Post("new", "m", engine::TimeSpan::FromHours(5), "icon_0", "icon_1", "");
+  EXPECT_LE(Read().size(), kMaxNotificationsFileBytes);
+  ResetLocalNotifications();
+  const std::vector<LocalNotification> again = SharedLocalNotifications().Scheduled();
+  EXPECT_FALSE(log.Contains("notifications", engine::LogLevel::Error));
+  ASSERT_EQ(again.size(), list.size() + 1);
+  EXPECT_EQ(again.back().title, "new");
+  EXPECT_EQ(again.front(), list.front());
+
+  // Posts past the limit make room by dropping the oldest, with a warning: the file stays readable.
+  for (int i = 0; i < 5; ++i) {
+    SharedLocalNotifications().Post("more " + std::to_string(i), std::string(80000, 'x'),
+                                    engine::TimeSpan::FromHours(5), "icon_0", "icon_1", "");
+  }
+  EXPECT_TRUE(log.Contains("oldest of", engine::LogLevel::Warning));
+  EXPECT_FALSE(log.Contains("notifications", engine::LogLevel::Error));
+  EXPECT_LE(Read().size(), kMaxNotificationsFileBytes);
+  EXPECT_GT(Read().size(), kMaxNotificationsFileBytes - 1000);
+  const std::vector<LocalNotification> kept = ReadNotificationsFile(File());
+  EXPECT_EQ(kept, SharedLocalNotifications().Scheduled());
+  EXPECT_EQ(kept.back().title, "more 4");
+
+  // The writer refuses outright what it cannot keep to the limit, and leaves the file as it was.
+  const std::string before = Read();
+  EXPECT_THROW(WriteNotificationsFile(File(), Many(30000)), std::runtime_error);
+  EXPECT_EQ(Read(), before);
+}
+
+TEST_F(Notifications, AFireTimeWithoutAFormInTheFileIsNotScheduled) {
+  engine::LogCapture log;
+  SharedLocalNotifications().Post("far", "m", engine::TimeSpan::FromHours(24.0 * 366 * 9000), "icon_0", "icon_1", "");
+  SharedLocalNotifications().Post("farther", "m", engine::TimeSpan{INT64_MAX}, "icon_0", "icon_1", "");
+  EXPECT_TRUE(log.Contains("past the year 9999", engine::LogLevel::Error));
+  EXPECT_TRUE(SharedLocalNotifications().Scheduled().empty());
+  SharedLocalNotifications().Post("near", "m", engine::TimeSpan::FromHours(24.0 * 365 * 7000), "icon_0", "icon_1", "");
+  ResetLocalNotifications();
+  ASSERT_EQ(SharedLocalNotifications().Scheduled().size(), 1u);
+  EXPECT_EQ(SharedLocalNotifications().Scheduled()[0].title, "near");
 }
 
 TEST_F(Notifications, BadFilesAreRefusedWithWhereTheyAreBad) {

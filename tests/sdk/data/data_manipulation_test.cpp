@@ -82,6 +82,17 @@ TEST_F(DataManipulationTest, IncrementsAddTheStoredNumber) {
   EXPECT_EQ(Row("l"), "text|text|'-6'");
   EXPECT_EQ(Data::GetData<int64_t>("l", 0), -6);
 
+  // Sums beyond the type stop at its limit, never wrapping round to the other sign.
+  Store().SetInt("big", 2147483600);
+  Data::Save("big", int32_t{50}, true, false);
+  EXPECT_EQ(Row("big"), "int|integer|2147483647");
+  Store().SetInt("low", -2147483600);
+  Data::Save("low", int32_t{-50}, true, false);
+  EXPECT_EQ(Data::GetData<int32_t>("low", 0), -2147483647 - 1);
+  Store().SetText("bigl", "9223372036854775800");
+  Data::Save("bigl", int64_t{50}, true, false);
+  EXPECT_EQ(Row("bigl"), "text|text|'9223372036854775807'");
+
   Store().SetText("bad", "twelve");
   Store().Save();
   try {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
+#include <limits>
 
 namespace engine::math {
 
@@ -40,5 +42,21 @@ inline bool Approximately(float a, float b) {
   return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f * 8.0f);
 }
 inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+
+/// `a` + `b`, held at the type's lowest or highest value where the sum would leave its range
+/// (counters and balances stop at their limit instead of wrapping round to the other sign).
+template <std::signed_integral T>
+constexpr T SaturatingAdd(T a, T b) {
+  T sum{};
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+}
+/// `a` × `b`, held at the type's lowest or highest value where the product would leave its range.
+template <std::signed_integral T>
+constexpr T SaturatingMul(T a, T b) {
+  T product{};
+  if (!__builtin_mul_overflow(a, b, &product)) return product;
+  return (a < 0) != (b < 0) ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+}
 
 }  // namespace engine::math

@@ -5,11 +5,17 @@
 //   {"title": "...", "text": "...", "delay_hours": 9, "fire_at": "2026-12-23T19:25:00",
 //    "small_icon": "icon_0", "large_icon": "icon_1", "data": ""}
 //
-// (`fire_at` in local time). The file is rewritten whole at every post, atomically (a temporary
-// file is written, flushed to the disk and renamed over it), so a killed process leaves the old
-// file or the new one. Notifications of earlier runs stay until their `fire_at` has passed; one
-// whose time has come counts as delivered and is dropped at the next rewrite.
+// (`fire_at` in local time), one notification per line. The file is rewritten whole at every post,
+// atomically (a temporary file of the writing process is written, flushed to the disk and renamed
+// over it), so a killed process leaves the old file or the new one, and a run starting meanwhile
+// reads one of them whole. Runs at once on one data folder share the schedule as a device does:
+// each post reads the file again under a lock (`notifications.json.lock`) and adds to it.
+// Notifications of earlier runs stay until their `fire_at` has passed; one whose time has come
+// counts as delivered and is dropped at the next rewrite. The file holds at most
+// `kMaxNotificationsFileBytes` (some 15,000 notifications of the game's texts): a post that would
+// outgrow it drops the oldest notifications, with a warning, so that what is written always reads back.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -21,6 +27,8 @@ namespace platform {
 
 /// The file name in the data folder.
 inline constexpr const char* kNotificationsFileName = "notifications.json";
+/// The largest notifications file that is read, and written.
+inline constexpr size_t kMaxNotificationsFileBytes = size_t{4} * 1024 * 1024;
 
 struct LocalNotification {
   std::string title;
@@ -56,7 +64,8 @@ void ResetLocalNotifications();
 /// Reads a notifications file; throws `std::runtime_error` naming the file and where it is bad.
 std::vector<LocalNotification> ReadNotificationsFile(const std::filesystem::path& file);
 /// Writes the whole list atomically: a temporary file beside it, flushed to the disk, renamed over
-/// it, and the folder flushed. Throws `std::runtime_error` naming the file when the disk refuses.
+/// it, and the folder flushed. Throws `std::runtime_error` naming the file when the disk refuses,
+/// or when the list would take more than `kMaxNotificationsFileBytes` (nothing is written then).
 void WriteNotificationsFile(const std::filesystem::path& file, const std::vector<LocalNotification>& list);
 /// `yyyy-MM-ddTHH:mm:ss`.
 std::string FormatFireTime(engine::DateTime time);

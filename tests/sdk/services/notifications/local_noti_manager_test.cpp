@@ -84,16 +84,23 @@ TEST_F(LocalNotiManagerTest, RegainingFocusAndLosingItAgainAddNothing) {
 TEST_F(LocalNotiManagerTest, DelaysForOtherHoursAndSettings) {
   struct Case {
     int hour, minute, target, every;
-    std::vector<int> delays;
+    std::vector<int> delays;  // empty: the positive ones of `DelayHours`
+    bool none = false;        // none at all is posted
   };
   const Case cases[] = {
       {19, 40, 19, 24, {24, 48, 72, 96, 120, 144, 168, 192}},  // at the target hour: one interval later
       {20, 40, 19, 24, {23, 47, 71, 95, 119, 143, 167, 191}},
       {8, 0, 9, 12, {1, 13, 25, 37, 49, 61, 73, 85}},
       {23, 0, 9, 2, {}},  // a tiny interval after the target hour: only positive delays are posted
+      // Hand-edited settings: delays are counted without wrapping, and none a century away is posted.
+      {10, 0, 19, 2147483647, {9}},
+      {10, 0, 2147483647, 24, {}, true},
+      {10, 0, -2147483647 - 1, 24, {}, true},
+      {10, 0, 19, -2147483647 - 1, {9}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.hour);
+    SCOPED_TRACE("at " + std::to_string(c.hour) + ", target " + std::to_string(c.target) + ", every " +
+                 std::to_string(c.every));
     platform::ResetLocalNotifications();
     std::filesystem::remove(engine::Paths::DataDir() / platform::kNotificationsFileName);
     At(c.hour, c.minute);
@@ -102,10 +109,10 @@ TEST_F(LocalNotiManagerTest, DelaysForOtherHoursAndSettings) {
     auto& m = scene.CreateNode("m").AddComponent<LocalNotiManager>();
     m.OnFocusChanged(false);
     std::vector<int> expected = c.delays;
-    if (expected.empty()) {
+    if (expected.empty() && !c.none) {
       for (int i = 0; i < 8; ++i) {
-        const int d = LocalNotiManager::DelayHours(c.target, c.hour, c.every, i);
-        if (d > 0) expected.push_back(d);
+        const int64_t d = LocalNotiManager::DelayHours(c.target, c.hour, c.every, i);
+        if (d > 0) expected.push_back(static_cast<int>(d));
       }
       ASSERT_LT(expected.size(), 8u);
     }
