@@ -29,11 +29,12 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
+#include "engine/core/run_context.h"
 #include "engine/core/runtime.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/physics/rope.h"
 #include "engine/scene_data/loader.h"
 #include "engine/scene_data/registry.h"
-#include "engine/physics/rigid_body.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/level_item.h"
 #include "game/flow/level_manager.h"
@@ -154,19 +155,19 @@ class SolutionPlayer {
   ScriptPlayer player_;
 };
 
-// Puts the process-wide settings a measurement changes back as it found them.
+// One measurement is a run of its own: a context with a fresh data folder and a fixed clock,
+// which ends with it.
 class MeasureScope {
  public:
   explicit MeasureScope(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
+    context_.emplace();  // the settings below are this run's
     std::filesystem::remove_all(dataDir_);
     std::filesystem::create_directories(dataDir_);
     engine::Paths::SetDataDir(dataDir_);
-    sdk::DataModel::Reset();
     engine::Clock::Fix(engine::DateTime::FromParts(2026, 1, 1, 12, 0, 0));
   }
   ~MeasureScope() {
-    sdk::DataModel::Reset();
-    engine::Clock::UseRealTime();
+    context_.reset();  // its store closes before its folder goes
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
   }
@@ -175,6 +176,7 @@ class MeasureScope {
 
  private:
   std::filesystem::path dataDir_;
+  std::optional<engine::RunContext> context_;
 };
 
 namespace {

@@ -1,20 +1,25 @@
 #pragma once
-// `ropebowl run --headless`: the game scene without a window, driven by an input script, with a
-// fixed frame time and a fixed local clock so that runs repeat exactly.
+// One run of the game: its own context (data folder, clock, services), the game scene and its frames.
+// `ropebowl run --headless` steps it with a fixed frame time and a fixed local clock, driven by an
+// input script, so that runs repeat exactly; a front-end (the window) drives and draws the frames.
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 
 #include "app/runner/options.h"
 
 namespace engine {
 class Runtime;
 }
+namespace platform::ads {
+class IAdViewer;
+}
 
 namespace app {
 
-/// A front-end that drives the frames of a run set up as a headless one (same data folder,
-/// services, scene and script): the desktop window. Without a host the run uses the fixed frame
+/// A front-end that drives the frames of a run (same data folder, services, scene and script as
+/// without one): the desktop window. Without a host the run uses the fixed frame
 /// time and draws nothing.
 class FrameHost {
  public:
@@ -31,11 +36,13 @@ class FrameHost {
   virtual void Finish(engine::Runtime& runtime) { (void)runtime; }
   /// Whether the run may go on without a frame or time limit (until the host ends it).
   virtual bool RunsUntilClosed() const { return false; }
+  /// The viewer that shows the run's full-screen ads and banners, or none.
+  virtual std::shared_ptr<platform::ads::IAdViewer> AdViewer() const { return nullptr; }
 };
 
 /// Runs the game scene as `options` say and prints the summary line on `out`; messages go to
-/// `err` and the log. Returns the exit code: 0 done, 1 the game could not run, 2 bad options or
+/// `err` and the log. Everything the run sets up ends with it. Returns the exit code: 0 done, 1 the game could not run, 2 bad options or
 /// a bad script. A `host` drives and draws the frames.
-int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host = nullptr);
+int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host = nullptr);
 
 }  // namespace app
