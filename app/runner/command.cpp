@@ -30,8 +30,8 @@ commands:
   if (!Registry().count("play")) text += "  play                       the desktop window (not in this build: runs headless)\n";
   for (const auto& [name, command] : Registry()) text += "  " + command.usage + "\n";
   text += R"(  prefs [--data-dir DIR]     list the preference store
-  levels [--content DIR] [--json] [--level N] [--trace]
-                             play every level's solution and measure it
+  levels [--content DIR] [--json] [--level N] [--trace] [--jobs N]
+                             play every level's solution and not- scripts, measure them
   help                       this text
 )";
   return text;

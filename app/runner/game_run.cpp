@@ -20,9 +20,11 @@
 #include "engine/core/run_context.h"
 #include "engine/core/runtime.h"
 #include "engine/scene_data/loader.h"
+#include "game/flow/level_manager.h"
 #include "platform/ads/ad_profile.h"
 #include "platform/ads/ad_viewer.h"
 #include "platform/remote_config/remote_config.h"
+#include "sdk/data/data_model.h"
 #include "sdk/services/config/brix_config.h"
 
 namespace app {
@@ -163,6 +165,19 @@ void LoopFrames(engine::Runtime& rt, const RunOptions& options, const FrameLimit
   }
 }
 
+// `--level N`: the level counter goes to N before the first frame, whose start-up loads the
+// level that the counter picks. Setting the counter (not only the first load) lets the game go on
+// from there, as a designer who opens a level expects.
+void StartAtLevel(engine::Runtime& rt, int32_t level) {
+  const auto* manager = rt.GetScene().FindComponent<game::LevelManager>(true);
+  const auto count = manager ? static_cast<int32_t>(manager->GetNode().ChildCount()) : 0;
+  if (level >= count) {
+    throw UsageError("--level " + std::to_string(level) + ": the game scene has " + std::to_string(count) +
+                     " level(s), 0 to " + std::to_string(count - 1));
+  }
+  sdk::DataModel::CurrentLevel().Value(level);
+}
+
 }  // namespace
 
 int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host) {
@@ -196,6 +211,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, Fra
     engine::Log::Info("Headless run of " + scenePath.string() + ", frame time " + OptionNumberText(options.dt) +
                       " s, clock from " + ClockText(start));
     engine::LoadScene(rt.GetScene(), scenePath);
+    if (options.level) StartAtLevel(rt, *options.level);
     LoopFrames(rt, options, limit, script, host, err, report);
   } catch (const UsageError& e) {
     rt.Quit();

@@ -166,6 +166,27 @@ TEST_F(GameRunTest, ZAndRShowInTheSummary) {
   EXPECT_TRUE(inLevel);
 }
 
+TEST_F(GameRunTest, LevelStartsAtThatChildAndTheGameGoesOnFromThere) {
+  const std::string content = SmallContent(3);
+  const fs::path script = Write("next.json", R"({"events": [{"at": 1, "key": "Z"}, {"at": 2, "quit": true}]})");
+  const Result r = Run({"--content", content, "--level", "1", "--script", script.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const nlohmann::json s = r.Summary();
+  EXPECT_EQ(s["level_index"], 2);
+  EXPECT_EQ(s["current_level"], 2);
+
+  // Beyond the last level, or not a level index at all: refused, naming the option and the count.
+  for (const char* bad : {"3", "-1", "x"}) {
+    fs::remove_all(root / "data");
+    const Result refused = Run({"--content", content, "--level", bad, "--seconds", "1"});
+    EXPECT_EQ(refused.code, 2) << bad;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("--level"), std::string::npos) << refused.err;
+  }
+  const Result beyond = Run({"--content", content, "--level", "3", "--seconds", "1"});
+  EXPECT_NE(beyond.err.find("3 level(s)"), std::string::npos) << beyond.err;
+}
+
 TEST_F(GameRunTest, TheSummarysHandlesAreScreenPointsThatAPointerDragsAndFrameCostIsMeasured) {
   // The level has filled by 4 s; handles react from then on.
   const Result still = Run({"--seconds", "4"});
