@@ -11,12 +11,12 @@
 #include "app/desktop/web/page.h"
 #endif
 #include "app/runner/command.h"
-#include "app/runner/headless_runner.h"
+#include "app/runner/game_run.h"
 #include "app/runner/input_script.h"
 #include "app/runner/options.h"
+#include "app/runner/player_ad_viewer.h"
 #include "engine/core/file_write.h"
 #include "engine/core/paths.h"
-#include "platform/ads/ad_viewer.h"
 
 namespace desktop {
 namespace {
@@ -121,19 +121,6 @@ DesktopOptions Parse(const std::vector<std::string>& args, bool screenshot) {
   return o;
 }
 
-// Installs the viewer of the run's ads for as long as it lives.
-class ViewerScope {
- public:
-  ViewerScope() : viewer_(std::make_shared<app::PlayerAdViewer>()) { platform::ads::SetAdViewer(viewer_); }
-  ~ViewerScope() { platform::ads::SetAdViewer(nullptr); }
-  ViewerScope(const ViewerScope&) = delete;
-  ViewerScope& operator=(const ViewerScope&) = delete;
-  const std::shared_ptr<app::PlayerAdViewer>& Viewer() const { return viewer_; }
-
- private:
-  std::shared_ptr<app::PlayerAdViewer> viewer_;
-};
-
 std::filesystem::path DataDirOf(const app::RunOptions& run) {
   return run.dataDir.empty() ? engine::Paths::DefaultDataDir() : run.dataDir;
 }
@@ -159,7 +146,7 @@ int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (!o.record.empty()) err << "ropebowl play: --record needs the window; nothing is recorded\n";
     // The shipped solutions play the levels, as a player would have (a script given plays instead).
     if (o.run.script.empty()) o.run.autoplay = true;
-    return app::RunHeadless(o.run, out, err);
+    return app::RunGame(o.run, out, err);
   }
 #endif
   DesktopHostDef def;
@@ -177,15 +164,14 @@ int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
   // The page's frames come from the browser: the run goes on after this returns.
   return RunInPage(o.run, def, out, err);
 #endif
-  ViewerScope ads;
   std::unique_ptr<DesktopHost> host;
   try {
-    host = std::make_unique<DesktopHost>(def, ads.Viewer());
+    host = std::make_unique<DesktopHost>(def, std::make_shared<app::PlayerAdViewer>());
   } catch (const DesktopError& e) {
     err << "ropebowl play: " << e.what() << "\n";
     return 1;
   }
-  return app::RunHeadless(o.run, out, err, host.get());
+  return app::RunGame(o.run, out, err, host.get());
 }
 
 int RunScreenshotCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -200,7 +186,6 @@ int RunScreenshotCommand(const std::vector<std::string>& args, std::ostream& out
     out << kScreenshotHelp;
     return 0;
   }
-  ViewerScope ads;
   DesktopHostDef def;
   def.offscreen = true;
   def.width = o.width;
@@ -220,12 +205,12 @@ int RunScreenshotCommand(const std::vector<std::string>& args, std::ostream& out
   def.dataDir = DataDirOf(o.run);
   std::unique_ptr<DesktopHost> host;
   try {
-    host = std::make_unique<DesktopHost>(def, ads.Viewer());
+    host = std::make_unique<DesktopHost>(def, std::make_shared<app::PlayerAdViewer>());
   } catch (const DesktopError& e) {
     err << "ropebowl screenshot: " << e.what() << "\n";
     return 1;
   }
-  return app::RunHeadless(o.run, out, err, host.get());
+  return app::RunGame(o.run, out, err, host.get());
 }
 
 void RegisterDesktopCommands() {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "app/desktop/viewport.h"
-#include "app/runner/headless_runner.h"
+#include "app/runner/game_run.h"
 #include "app/runner/player_ad_viewer.h"
 
 union SDL_Event;
@@ -64,6 +64,7 @@ class DesktopHost final : public app::FrameHost {
   void EndFrame(engine::Runtime& runtime, int64_t frame) override;
   void Finish(engine::Runtime& runtime) override;
   bool RunsUntilClosed() const override { return !def_.offscreen; }
+  std::shared_ptr<platform::ads::IAdViewer> AdViewer() const override { return viewer_; }
 
   /// Draws the current state of `runtime` into a `width` × `height` framebuffer (bound).
   void DrawFrame(engine::Runtime& runtime, int width, int height);

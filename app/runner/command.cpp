@@ -3,7 +3,7 @@
 #include <map>
 #include <ostream>
 
-#include "app/runner/headless_runner.h"
+#include "app/runner/game_run.h"
 #include "app/runner/options.h"
 #include "app/tools/levels_tool.h"
 #include "app/tools/prefs_tool.h"
@@ -30,8 +30,8 @@ commands:
   if (!Registry().count("play")) text += "  play                       the desktop window (not in this build: runs headless)\n";
   for (const auto& [name, command] : Registry()) text += "  " + command.usage + "\n";
   text += R"(  prefs [--data-dir DIR]     list the preference store
-  levels [--content DIR] [--json] [--level N] [--trace]
-                             play every level's solution and measure it
+  levels [--content DIR] [--json] [--level N] [--trace] [--jobs N]
+                             play every level's solution and not- scripts, measure them
   help                       this text
 )";
   return text;
@@ -71,7 +71,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << "ropebowl run: only --headless runs are available (the window will be `ropebowl play`)\n";
       return 2;
     }
-    return RunHeadless(options, out, err);
+    return RunGame(options, out, err);
   }
   if (command == "play") {
     // A build without the desktop front-end plays as a machine without a display does.
@@ -84,7 +84,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     err << "ropebowl play: this build has no window; running the headless autoplay instead\n";
     if (options.script.empty()) options.autoplay = true;
-    return RunHeadless(options, out, err);
+    return RunGame(options, out, err);
   }
   if (command == "prefs") return RunPrefsTool(rest, out, err);
   if (command == "levels") return RunLevelsTool(rest, out, err);

@@ -160,6 +160,8 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
     } else if (option == "--levels") {
       o.levels = ParseCount(option, value(), std::numeric_limits<int64_t>::max(), "");
       if (*o.levels < 1) throw UsageError("--levels expects 1 or more");
+    } else if (option == "--level") {
+      o.level = static_cast<int32_t>(ParseCount(option, value(), std::numeric_limits<int32_t>::max(), ""));
     } else if (option == "--screen") {
       std::tie(o.screenWidth, o.screenHeight) = ParseScreen(option, value());
     } else {
@@ -200,6 +202,8 @@ it ends.
                       within 60 s of game time. Ends after one round of the levels
                       and the first one again
   --levels N          with --autoplay: stop after N levels
+  --level N           start at the level of child index N (0 the first): the level counter is
+                      set to N before the first frame, so the game goes on from there
   --screen WxH        screen size in pixels; default 1080x1920 (portrait)
   --help              this text
 

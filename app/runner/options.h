@@ -55,6 +55,9 @@ struct RunOptions {
   bool autoplay = false;
   /// With `autoplay`: stop after this many levels; none: one round of every level and the first again.
   std::optional<int64_t> levels;
+  /// Start at the level of this child index of the level manager (the level counter is set to it
+  /// before the first frame, as `ropebowl levels` starts a level); none: where the counter stands.
+  std::optional<int32_t> level;
   /// Screen size in pixels (a portrait phone unless `--screen` says otherwise).
   int screenWidth = 1080;
   int screenHeight = 1920;

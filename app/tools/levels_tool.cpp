@@ -1,6 +1,10 @@
 #include "app/tools/levels_tool.h"
 
 #include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <thread>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include <sys/wait.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,15 +24,17 @@
 #include "app/runner/input_script.h"
 #include "app/runner/options.h"
 #include "app/runner/script_player.h"
+#include "engine/camera/camera.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
+#include "engine/core/run_context.h"
 #include "engine/core/runtime.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/physics/rope.h"
 #include "engine/scene_data/loader.h"
 #include "engine/scene_data/registry.h"
-#include "engine/physics/rigid_body.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/level_item.h"
 #include "game/flow/level_manager.h"
@@ -43,7 +50,7 @@
 namespace app {
 namespace {
 
-constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json] [--level N] [--trace]";
+constexpr const char* kUsage = "usage: ropebowl levels [--content DIR] [--json] [--level N] [--trace] [--jobs N]";
 /// Game seconds a solution has to win its level.
 constexpr double kLevelSeconds = 60;
 /// The scratch folder of a run in the temporary folder is this and the run's process id.
@@ -148,19 +155,19 @@ class SolutionPlayer {
   ScriptPlayer player_;
 };
 
-// Puts the process-wide settings a measurement changes back as it found them.
+// One measurement is a run of its own: a context with a fresh data folder and a fixed clock,
+// which ends with it.
 class MeasureScope {
  public:
   explicit MeasureScope(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
+    context_.emplace();  // the settings below are this run's
     std::filesystem::remove_all(dataDir_);
     std::filesystem::create_directories(dataDir_);
     engine::Paths::SetDataDir(dataDir_);
-    sdk::DataModel::Reset();
     engine::Clock::Fix(engine::DateTime::FromParts(2026, 1, 1, 12, 0, 0));
   }
   ~MeasureScope() {
-    sdk::DataModel::Reset();
-    engine::Clock::UseRealTime();
+    context_.reset();  // its store closes before its folder goes
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
   }
@@ -169,11 +176,19 @@ class MeasureScope {
 
  private:
   std::filesystem::path dataDir_;
+  std::optional<engine::RunContext> context_;
 };
 
 namespace {
 
 bool IsOpen(const engine::Node* panel) { return panel && panel->IsActiveInHierarchy(); }
+
+// "12" as 12; -1 for anything else.
+int32_t WholeNumber(const std::string& text) {
+  int32_t n = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return ec == std::errc() && end == text.data() + text.size() && n >= 0 ? n : -1;
+}
 
 std::string Fixed(double v, int decimals) {
   char text[32];
@@ -182,15 +197,6 @@ std::string Fixed(double v, int decimals) {
 }
 
 }  // namespace
-
-nlohmann::json LevelRow::ToJson() const {
-  nlohmann::json j = {{"index", index},   {"name", name},          {"items", items},
-                      {"won", won},       {"seconds", seconds},    {"maxStretch", maxStretch},
-                      {"liquid", liquid}, {"stars", stars},        {"frameMs", frameMs},
-                      {"frames", frames}};
-  if (!won) j["reason"] = reason;
-  return j;
-}
 
 LevelPlay::LevelPlay(int32_t index, const std::filesystem::path& dataDir)
     : scope_(std::make_unique<MeasureScope>(dataDir)), rt_(std::make_unique<engine::Runtime>()) {
@@ -244,29 +250,162 @@ bool LevelPlay::Lost() const {
   return (glass && glass->isBroken) || (ui && IsOpen(ui->failPanel));
 }
 
-LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::ostream* trace) {
-  LevelRow row;
-  row.index = index;
+void CheckFingerRules(const InputScript& script, const std::function<engine::Vec2(engine::Vec3)>& toScreen) {
+  using Kind = ScriptEvent::Kind;
+  bool held = false;
+  std::optional<engine::Vec2> last;
+  double lastAt = 0;
+  CheckSolution(script);
+  for (const ScriptEvent& e : script.events) {
+    if (*e.at < lastAt - 1e-9) throw UsageError(e.where + ": comes before the event above it");
+    if (e.kind == Kind::PointerDown && held) throw UsageError(e.where + ": a second finger (the first is still down)");
+    if (e.kind != Kind::PointerDown && !held) throw UsageError(e.where + ": no finger is down");
+    if (e.kind == Kind::PointerDown) {
+      if (!e.position) throw UsageError(e.where + ": a down needs a position");
+      last.reset();
+    }
+    if (e.position) {
+      const engine::Vec2 at = e.world ? toScreen(*e.position) : e.position->XY();
+      if (last) {
+        const double pixels = engine::Vec2::Distance(*last, at);
+        const double dt = *e.at - lastAt;
+        // A microsecond of slack for times written with a few decimals.
+        if (pixels > kMaxFingerPixelsPerSecond * (dt + 1e-6)) {
+          throw UsageError(e.where + ": the finger moves " + std::to_string(static_cast<int>(pixels / std::max(dt, 1e-6))) +
+                           " px/s, faster than a finger (" + std::to_string(static_cast<int>(kMaxFingerPixelsPerSecond)) +
+                           " px/s at most)");
+        }
+      }
+      last = at;
+    }
+    lastAt = *e.at;
+    held = e.kind != Kind::PointerUp;
+  }
+}
+
+nlohmann::json ScriptPlay::ToJson() const {
+  nlohmann::json j = {{"name", name},         {"level", level},   {"items", items},   {"won", won},
+                      {"seconds", seconds},   {"maxStretch", maxStretch}, {"liquid", liquid},
+                      {"frameMs", frameMs},   {"frames", frames}, {"grabs", grabs},
+                      {"stars", stars}};
+  if (!reason.empty()) j["reason"] = reason;
+  if (!error.empty()) j["error"] = error;
+  return j;
+}
+
+ScriptPlay ScriptPlay::FromJson(const nlohmann::json& j) {
+  ScriptPlay p;
+  p.name = j.at("name").get<std::string>();
+  p.level = j.at("level").get<std::string>();
+  p.items = j.at("items").get<std::string>();
+  p.won = j.at("won").get<bool>();
+  p.seconds = j.at("seconds").get<double>();
+  p.maxStretch = j.at("maxStretch").get<double>();
+  p.liquid = j.at("liquid").get<double>();
+  p.frameMs = j.at("frameMs").get<double>();
+  p.frames = j.at("frames").get<int64_t>();
+  p.grabs = j.at("grabs").get<int32_t>();
+  p.stars = j.at("stars").get<int32_t>();
+  p.reason = j.value("reason", "");
+  p.error = j.value("error", "");
+  return p;
+}
+
+std::vector<std::string> LevelRow::WinningNotScripts() const {
+  std::vector<std::string> names;
+  for (const ScriptPlay& p : notScripts) {
+    if (p.won) names.push_back(p.name);
+  }
+  return names;
+}
+
+std::vector<std::string> LevelRow::BrokenNotScripts() const {
+  std::vector<std::string> names;
+  for (const ScriptPlay& p : notScripts) {
+    if (!p.error.empty()) names.push_back(p.name);
+  }
+  return names;
+}
+
+bool LevelRow::Passes() const { return won && WinningNotScripts().empty() && BrokenNotScripts().empty(); }
+
+nlohmann::json LevelRow::ToJson() const {
+  nlohmann::json j = {{"index", index},   {"name", name},       {"items", items},           {"won", won},
+                      {"seconds", seconds}, {"maxStretch", maxStretch}, {"liquid", liquid}, {"frameMs", frameMs},
+                      {"frames", frames}, {"grabs", grabs},   {"stars", stars}};
+  if (!won) j["reason"] = reason;
+  nlohmann::json nots = nlohmann::json::array();
+  for (const ScriptPlay& p : notScripts) {
+    nlohmann::json n = {{"name", p.name},
+                        {"result", !p.error.empty() ? "error" : p.won ? "won" : "lost"},
+                        {"seconds", p.seconds}};
+    if (!p.error.empty()) {
+      n["reason"] = p.error;
+    } else if (!p.won) {
+      n["reason"] = p.reason;
+    }
+    nots.push_back(n);
+  }
+  j["not_scripts"] = nots;
+  j["too_easy"] = !WinningNotScripts().empty();
+  return j;
+}
+
+std::vector<std::filesystem::path> NotScriptPaths(int32_t index) {
+  std::vector<std::filesystem::path> paths;
+  const std::string prefix = SolutionPath(index).stem().string() + ".not-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(engine::Paths::ContentDir() / "solutions", ec)) {
+    const std::string file = entry.path().filename().string();
+    if (file.rfind(prefix, 0) == 0 && entry.path().extension() == ".json") paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+namespace {
+
+// "not-straight-to-finish" of "level-04.not-straight-to-finish.json".
+std::string NotScriptName(const std::filesystem::path& file) {
+  const std::string stem = file.stem().string();
+  const size_t dot = stem.find('.');
+  return dot == std::string::npos ? stem : stem.substr(dot + 1);
+}
+
+/// Game seconds a `not-` script has to win after its last event: the finish zone's hold and the
+/// time a swinging glass takes to come to it.
+constexpr double kSettleSeconds = 6;
+
+}  // namespace
+
+ScriptPlay PlayLevelScript(int32_t index, const std::filesystem::path& file, bool solution,
+                           const std::filesystem::path& dataDir, std::ostream* trace) {
+  ScriptPlay row;
+  row.name = solution ? "solution" : NotScriptName(file);
   LevelPlay play(index, dataDir);
   const game::LevelController* level = play.Level();
   if (!level) {
-    row.reason = "the scene loaded no level";
+    row.error = row.reason = "the scene loaded no level";
     return row;
   }
-  row.name = level->GetNode().Name();
+  row.level = level->GetNode().Name();
   row.items = ItemsOf(*level);
-  const std::filesystem::path file = SolutionPath(index);
   if (!std::filesystem::exists(file)) {
-    row.reason = "no solution at " + file.string();
+    row.error = row.reason = "no solution at " + file.string();
     return row;
   }
+  double limit = kLevelSeconds;
   try {
     InputScript script = LoadInputScript(file);
-    CheckSolution(script);
+    engine::Camera* camera = engine::Camera::Main(play.Runtime().GetScene());
+    if (!camera) throw UsageError(file.string() + ": a world position needs a main camera");
+    CheckFingerRules(script, [camera](engine::Vec3 p) { return camera->WorldToScreenPoint(p).XY(); });
+    for (const ScriptEvent& e : script.events) row.grabs += e.kind == ScriptEvent::Kind::PointerDown ? 1 : 0;
+    if (!solution) limit = std::min(limit, (script.events.empty() ? 0 : *script.events.back().at) + kSettleSeconds);
     play.Play(std::move(script));
   } catch (const UsageError& e) {
-    // A solution that cannot be played is that level's fault, not the table's.
-    row.reason = e.what();
+    // A script that cannot be played is that level's fault, not the table's.
+    row.error = row.reason = e.what();
     return row;
   }
 
@@ -286,7 +425,7 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
     row.seconds = play.SinceLoad();
     const game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
     if (trace && row.frames % 15 == 0 && glass) {
-      // Where things are, four times a second: what a designer tunes a solution against.
+      // Where things are, four times a second: what a designer tunes a script against.
       *trace << "t " << Fixed(row.seconds, 2) << "  glass " << Fixed(glass->GetNode().Position().x, 2) << ","
              << Fixed(glass->GetNode().Position().y, 2) << "  liquid " << Fixed(glass->liquidFillAmount, 2);
       for (const game::DragMoverObject* h : glass->dragMoverObjects) {
@@ -315,13 +454,118 @@ LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::
       row.reason = glass && glass->isBroken ? "the glass broke" : "the level failed";
       break;
     }
-    if (row.seconds > kLevelSeconds) {
-      row.reason = "not won within " + Fixed(kLevelSeconds, 0) + " s";
+    if (row.seconds > limit) {
+      row.reason = "not won within " + Fixed(limit, limit == kLevelSeconds ? 0 : 1) + " s";
       break;
     }
   }
   row.frameMs = row.frames ? wallSeconds * 1000.0 / static_cast<double>(row.frames) : 0;
   return row;
+}
+
+namespace {
+
+// One play of the table: level `level`'s solution or one of its `not-` scripts.
+struct PlayTask {
+  int32_t level = 0;
+  std::filesystem::path script;
+  bool solution = false;
+};
+
+std::vector<PlayTask> TasksOf(int32_t level) {
+  std::vector<PlayTask> tasks{{level, SolutionPath(level), true}};
+  for (const auto& file : NotScriptPaths(level)) tasks.push_back({level, file, false});
+  return tasks;
+}
+
+// Puts the plays of one level together: the solution's figures, then its `not-` scripts.
+LevelRow RowOf(int32_t index, const std::vector<ScriptPlay>& plays) {
+  LevelRow row;
+  row.index = index;
+  for (const ScriptPlay& p : plays) {
+    if (p.name != "solution") {
+      row.notScripts.push_back(p);
+      continue;
+    }
+    row.name = p.level;
+    row.items = p.items;
+    row.won = p.won;
+    row.reason = p.reason;
+    row.seconds = p.seconds;
+    row.maxStretch = p.maxStretch;
+    row.liquid = p.liquid;
+    row.frameMs = p.frameMs;
+    row.frames = p.frames;
+    row.grabs = p.grabs;
+    row.stars = p.stars;
+  }
+  if (row.reason.empty() && !row.won) row.reason = "the play stopped";
+  return row;
+}
+
+// Plays each task in a process of its own, `jobs` at a time: the service layer keeps process-wide
+// state, which a fork leaves behind with the child. Each child writes its play as JSON to a file.
+std::vector<ScriptPlay> PlayInChildren(const std::vector<PlayTask>& tasks, const std::filesystem::path& dataDir,
+                                       int jobs) {
+  std::vector<ScriptPlay> plays(tasks.size());
+  std::filesystem::create_directories(dataDir);
+  auto resultOf = [&](size_t i) { return dataDir / ("play-" + std::to_string(i) + ".json"); };
+  std::map<pid_t, size_t> running;
+  auto reap = [&] {
+    int status = 0;
+    const pid_t pid = ::waitpid(-1, &status, 0);
+    const auto it = running.find(pid);
+    if (pid <= 0 || it == running.end()) return;
+    const size_t i = it->second;
+    running.erase(it);
+    ScriptPlay& p = plays[i];
+    try {
+      std::ifstream in(resultOf(i));
+      p = ScriptPlay::FromJson(nlohmann::json::parse(in));
+    } catch (const std::exception&) {
+      p.name = tasks[i].solution ? "solution" : NotScriptName(tasks[i].script);
+      p.error = p.reason = WIFSIGNALED(status) ? "the play crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                               : "the play ended without a result";
+    }
+  };
+  std::cout.flush();
+  std::cerr.flush();
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    while (static_cast<int>(running.size()) >= jobs) reap();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int code = 0;
+      try {
+        const ScriptPlay p = PlayLevelScript(tasks[i].level, tasks[i].script, tasks[i].solution,
+                                             dataDir / ("data-" + std::to_string(i)));
+        std::ofstream(resultOf(i)) << p.ToJson().dump();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "ropebowl levels: %s: %s\n", tasks[i].script.string().c_str(), e.what());
+        code = 1;
+      }
+      // No exit handlers, no flush of the parent's buffers: the child only leaves its file.
+      ::_exit(code);
+    }
+    if (pid < 0) {
+      // No process to spare: play it here.
+      plays[i] = PlayLevelScript(tasks[i].level, tasks[i].script, tasks[i].solution, dataDir / "here");
+      continue;
+    }
+    running[pid] = i;
+  }
+  while (!running.empty()) reap();
+  return plays;
+}
+
+}  // namespace
+
+LevelRow MeasureLevel(int32_t index, const std::filesystem::path& dataDir, std::ostream* trace) {
+  std::vector<ScriptPlay> plays;
+  for (const PlayTask& task : TasksOf(index)) {
+    if (trace) *trace << "== " << task.script.filename().string() << '\n';
+    plays.push_back(PlayLevelScript(index, task.script, task.solution, dataDir, trace));
+  }
+  return RowOf(index, plays);
 }
 
 int32_t CountLevels(const std::filesystem::path& dataDir) {
@@ -339,11 +583,29 @@ int32_t CountLevels(const std::filesystem::path& dataDir) {
   return count;
 }
 
-std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir) {
-  std::vector<LevelRow> rows;
+std::vector<LevelRow> MeasureLevels(const std::filesystem::path& dataDir, int jobs) {
   const int32_t count = CountLevels(dataDir);
+  std::vector<PlayTask> tasks;
+  for (int32_t i = 0; i < count; ++i) {
+    for (PlayTask& t : TasksOf(i)) tasks.push_back(std::move(t));
+  }
+  std::vector<ScriptPlay> plays;
+  if (jobs <= 1) {
+    for (const PlayTask& t : tasks) plays.push_back(PlayLevelScript(t.level, t.script, t.solution, dataDir));
+  } else {
+    plays = PlayInChildren(tasks, dataDir, jobs);
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+  }
+  std::vector<LevelRow> rows;
   rows.reserve(static_cast<size_t>(std::max(count, int32_t{0})));
-  for (int32_t i = 0; i < count; ++i) rows.push_back(MeasureLevel(i, dataDir));
+  for (int32_t i = 0; i < count; ++i) {
+    std::vector<ScriptPlay> mine;
+    for (size_t k = 0; k < tasks.size(); ++k) {
+      if (tasks[k].level == i) mine.push_back(plays[k]);
+    }
+    rows.push_back(RowOf(i, mine));
+  }
   return rows;
 }
 
@@ -352,28 +614,25 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
   bool json = false;
   bool trace = false;
   std::optional<int32_t> only;
+  // As many plays at a time as the machine has cores: each is a process of its own.
+  std::optional<int32_t> jobs = static_cast<int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--json") {
       json = true;
     } else if (arg == "--trace") {
       trace = true;
-    } else if (arg == "--level") {
-      int32_t n = -1;
-      if (i + 1 < args.size()) {
-        try {
-          size_t used = 0;
-          n = std::stoi(args[i + 1], &used);
-          if (used != args[i + 1].size()) n = -1;
-        } catch (const std::exception&) {
-          n = -1;
-        }
-      }
-      if (n < 0) {
+    } else if (arg == "--level" || arg == "--jobs") {
+      const int32_t n = i + 1 < args.size() ? WholeNumber(args[i + 1]) : -1;
+      if (arg == "--level" && n < 0) {
         err << "ropebowl levels: --level needs a level index of 0 or more\n" << kUsage << '\n';
         return 2;
       }
-      only = n;
+      if (arg == "--jobs" && n < 1) {
+        err << "ropebowl levels: --jobs needs a number of plays at a time, 1 or more\n" << kUsage << '\n';
+        return 2;
+      }
+      (arg == "--level" ? only : jobs) = n;
       ++i;
     } else if (arg == "--content") {
       if (i + 1 >= args.size()) {
@@ -411,7 +670,7 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
                                                   std::to_string(count) + " level(s)");
       rows.push_back(MeasureLevel(*only, dataDir, trace ? &err : nullptr));
     } else {
-      rows = MeasureLevels(dataDir);
+      rows = MeasureLevels(dataDir, *jobs);
     }
   } catch (const std::exception& e) {
     err << "ropebowl levels: " << e.what() << '\n';
@@ -425,31 +684,46 @@ int RunLevelsTool(const std::vector<std::string>& args, std::ostream& out, std::
     return 1;
   }
 
-  const bool allWon = std::all_of(rows.begin(), rows.end(), [](const LevelRow& r) { return r.won; });
+  const bool allPass = std::all_of(rows.begin(), rows.end(), [](const LevelRow& r) { return r.Passes(); });
   if (json) {
     nlohmann::json list = nlohmann::json::array();
     for (const LevelRow& r : rows) list.push_back(r.ToJson());
     out << list.dump(2) << '\n';
   } else {
     std::ostringstream table;
-    char line[256];
-    std::snprintf(line, sizeof line, "%-3s %-22s %-34s %-6s %8s %8s %7s %5s %9s\n", "#", "name", "items", "result",
-                  "seconds", "stretch", "liquid", "stars", "frame ms");
+    char line[512];
+    std::snprintf(line, sizeof line, "%-3s %-24s %-34s %-8s %5s %8s %8s %7s %5s %9s  %s\n", "#", "name", "items",
+                  "result", "grabs", "seconds", "stretch", "liquid", "stars", "frame ms", "not- scripts lost");
     table << line;
     for (const LevelRow& r : rows) {
-      std::snprintf(line, sizeof line, "%-3d %-22s %-34s %-6s %8s %8s %7s %5d %9s", r.index, r.name.c_str(),
-                    r.items.c_str(), r.won ? "won" : "LOST", Fixed(r.seconds, 2).c_str(),
-                    Fixed(r.maxStretch, 2).c_str(), Fixed(r.liquid, 2).c_str(), r.stars, Fixed(r.frameMs, 3).c_str());
+      const std::vector<std::string> easy = r.WinningNotScripts();
+      const char* result = !r.won ? "LOST" : !easy.empty() ? "TOO EASY" : !r.BrokenNotScripts().empty() ? "BAD" : "won";
+      size_t lost = 0;
+      for (const ScriptPlay& p : r.notScripts) lost += !p.won && p.error.empty() ? 1 : 0;
+      const std::string nots = std::to_string(lost) + "/" + std::to_string(r.notScripts.size());
+      std::snprintf(line, sizeof line, "%-3d %-24s %-34s %-8s %5d %8s %8s %7s %5d %9s  %s", r.index, r.name.c_str(),
+                    r.items.c_str(), result, r.grabs, Fixed(r.seconds, 2).c_str(), Fixed(r.maxStretch, 2).c_str(),
+                    Fixed(r.liquid, 2).c_str(), r.stars, Fixed(r.frameMs, 3).c_str(), nots.c_str());
       table << line;
       if (!r.won) table << "  <- " << r.reason;
+      for (const std::string& name : easy) table << "  <- " << name << " wins";
+      for (const ScriptPlay& p : r.notScripts) {
+        if (!p.error.empty()) table << "  <- " << p.name << ": " << p.error;
+      }
       table << '\n';
     }
     out << table.str();
   }
-  if (!allWon) {
+  if (!allPass) {
     err << "ropebowl levels: ";
     for (const LevelRow& r : rows) {
       if (!r.won) err << "level " << r.index << " (" << r.name << ") is not won: " << r.reason << "; ";
+      for (const std::string& name : r.WinningNotScripts()) {
+        err << "level " << r.index << " (" << r.name << ") is TOO EASY: " << name << " wins it; ";
+      }
+      for (const ScriptPlay& p : r.notScripts) {
+        if (!p.error.empty()) err << "level " << r.index << " (" << r.name << "): " << p.name << ": " << p.error << "; ";
+      }
     }
     err << '\n';
     return 1;

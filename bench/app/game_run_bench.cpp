@@ -21,22 +21,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/runner/components.h"
 #include "engine/core/clock.h"
 #include "engine/core/paths.h"
+#include "engine/core/run_context.h"
 #include "engine/core/runtime.h"
 #include "engine/scene_data/loader.h"
-#include "platform/analytics/analytics_services.h"
-#include "platform/remote_config/remote_config.h"
-#include "sdk/data/data_model.h"
-#include "sdk/services/ads/ad_manager.h"
-#include "sdk/services/analytics/amplitude_manager.h"
-#include "sdk/services/analytics/apps_flyer_manager.h"
-#include "sdk/services/config/brix_config.h"
-#include "sdk/services/remote/firebase_manager.h"
 
 extern char** environ;
 
@@ -52,15 +46,13 @@ fs::path FreshDir(const std::string& name, bool inMemory = false) {
   return dir;
 }
 
-void ForgetServices() {
-  sdk::DataModel::Reset();
-  sdk::AdManager::Reset();
-  sdk::AmplitudeManager::Reset();
-  sdk::AppsFlyerManager::Reset();
-  sdk::FirebaseManager::Reset();
-  sdk::BrixConfig::Forget();
-  platform::ResetAnalyticsServices();
-  platform::ResetRemoteConfig();
+// A run of its own on `dir`, as a new process would be: its services, stand-ins and store end with
+// it.
+std::unique_ptr<engine::RunContext> NewRun(const fs::path& dir) {
+  auto run = std::make_unique<engine::RunContext>();
+  engine::Paths::SetDataDir(dir);
+  engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
+  return run;
 }
 
 struct ChildRun {
@@ -110,23 +102,18 @@ void StartToFirstFrame(benchmark::State* state) {
 
 void StartUpToFirstFrame(benchmark::State& state) {
   const fs::path root = FreshDir("startup", state.range(0) == 1);
-  const fs::path previous = engine::Paths::DataDir();
-  engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const fs::path dir = root / std::to_string(n++);
     fs::create_directories(dir);
-    engine::Paths::SetDataDir(dir);
-    ForgetServices();
+    auto run = NewRun(dir);
     state.ResumeTiming();
     StartToFirstFrame(&state);
-    ForgetServices();
+    run.reset();
     fs::remove_all(dir);
     state.ResumeTiming();
   }
-  engine::Paths::SetDataDir(previous);
-  engine::Clock::UseRealTime();
   fs::remove_all(root);
 }
 BENCHMARK(StartUpToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -135,21 +122,17 @@ BENCHMARK(StartUpToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->I
 // analytics outbox and its events), on the temporary folder's disk.
 void LaterRunToFirstFrame(benchmark::State& state) {
   const fs::path dir = FreshDir("later");
-  const fs::path previous = engine::Paths::DataDir();
-  engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
-  engine::Paths::SetDataDir(dir);
-  ForgetServices();
+  auto run = NewRun(dir);
   StartToFirstFrame(nullptr);  // the first run
   for (auto _ : state) {
     state.PauseTiming();
-    ForgetServices();
+    run.reset();
+    run = NewRun(dir);
     state.ResumeTiming();
     StartToFirstFrame(&state);
     state.ResumeTiming();
   }
-  ForgetServices();
-  engine::Paths::SetDataDir(previous);
-  engine::Clock::UseRealTime();
+  run.reset();
   fs::remove_all(dir);
 }
 BENCHMARK(LaterRunToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -14,7 +14,12 @@ namespace game {
 
 void DragMoverHiddenController::OnLevelINIT() { isActive = true; }
 
-void DragMoverHiddenController::OnLevelRESET() { isActive = false; }
+void DragMoverHiddenController::OnLevelRESET() {
+  isActive = false;
+  // A drag still held when the level ended ends with it: left set, the next level's first
+  // release anywhere would drop this handle from its start pose.
+  isFollowingMouse = false;
+}
 
 void DragMoverHiddenController::OnInputDown() {
   if (isActive) isFollowingMouse = true;

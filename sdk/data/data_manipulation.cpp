@@ -1,6 +1,7 @@
 #include "sdk/data/data_manipulation.h"
 
 #include "engine/core/log.h"
+#include "engine/core/run_context.h"
 #include "engine/math/scalar.h"
 
 namespace sdk {
@@ -16,9 +17,15 @@ std::string Describe(const engine::PrefValue& stored) {
 
 }  // namespace
 
+namespace {
+// The defaults registered in this run, by key.
+struct RunDefaults {
+  std::unordered_map<std::string, std::any> byKey;
+};
+}  // namespace
+
 std::unordered_map<std::string, std::any>& DataManipulation::Defaults() {
-  static std::unordered_map<std::string, std::any> defaults;
-  return defaults;
+  return engine::RunContext::Current().Get<RunDefaults>().byKey;
 }
 
 engine::PrefStore& DataManipulation::Store() { return engine::PrefStore::Default(); }

@@ -1,6 +1,7 @@
 #include "sdk/data/data_model.h"
 
 #include "engine/core/clock.h"
+#include "engine/core/run_context.h"
 #include "engine/store/pref_store.h"
 
 namespace sdk {
@@ -25,10 +26,12 @@ std::vector<int32_t> AvatarCostDefaults() {
   return v;
 }
 
-std::unique_ptr<DataModel::Values>& Instance() {
-  static std::unique_ptr<DataModel::Values> values;
-  return values;
-}
+// The run's catalogue, created on first use.
+struct RunCatalogue {
+  std::unique_ptr<DataModel::Values> values;
+};
+
+std::unique_ptr<DataModel::Values>& Instance() { return engine::RunContext::Current().Get<RunCatalogue>().values; }
 
 }  // namespace
 

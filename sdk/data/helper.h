@@ -7,6 +7,7 @@
 
 #include "engine/core/datetime.h"
 #include "engine/core/routine.h"
+#include "engine/core/run_value.h"
 #include "sdk/feedback/vibration_type.h"
 
 namespace engine {
@@ -42,9 +43,9 @@ class Helper {
 
   // ---- Haptics (sdk/feedback/helper_feedback.cpp) ----
   /// The rate-limit flag of `VibrateSeries`; true at start.
-  static bool isNextVibrateReady;
+  static constexpr engine::RunValue<bool, struct VibrateReady, engine::StartsTrue> isNextVibrateReady{};
   /// The re-arm timer `VibrateSeries` started last; empty when none was started.
-  static engine::RoutineHandle vibrateTimer;
+  static constexpr engine::RunValue<engine::RoutineHandle, struct VibrateTimer> vibrateTimer{};
   /// One haptic pattern, unless the player switched vibration off (`IsVibrationOpen`).
   static void Vibrate(VibrationType vibrationType);
   /// At most one vibration per `tickDuration` seconds (scaled), counted from the last one that

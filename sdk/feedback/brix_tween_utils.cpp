@@ -10,14 +10,6 @@
 #include "sdk/feedback/timer.h"
 
 namespace sdk {
-
-std::unordered_map<const engine::Node*, BrixTweenUtils::AllTweenRoots> BrixTweenUtils::PunchTweens;
-std::unordered_map<engine::TweenHandle, std::any> BrixTweenUtils::TweenCallbackParams;
-std::unordered_map<engine::TweenHandle, BrixTweenUtils::Action> BrixTweenUtils::TweenOnCompletes;
-std::unordered_map<engine::TweenHandle, engine::RoutineHandle> BrixTweenUtils::TweenOnCompleteWithParam;
-std::unordered_map<engine::TweenHandle, BrixTweenUtils::Action> BrixTweenUtils::TweenOnStarts;
-std::unordered_map<engine::TweenHandle, engine::RoutineHandle> BrixTweenUtils::TweenOnStartWithParam;
-
 namespace {
 
 // Tween handles are unique in the process, so the current scene's system is the only one that can
@@ -40,7 +32,7 @@ void BrixTweenUtils::AllTweenRoots::KillAll() {
 void BrixTweenUtils::AllTweenRoots::Kill(engine::TweenHandle twe) { KillTween(twe); }
 
 engine::TweenHandle BrixTweenUtils::SetCallbackParams(engine::TweenHandle twe, std::any args) {
-  TweenCallbackParams[twe] = std::move(args);
+  TweenCallbackParams.Get()[twe] = std::move(args);
   return twe;
 }
 
@@ -54,8 +46,8 @@ engine::RoutineHandle BrixTweenUtils::StartParamTimer(std::unordered_map<engine:
   const engine::RoutineHandle timer = component.StartRoutine(Timer::RunAfter<engine::TweenHandle>(
       totalDuration,
       [actionsOf](engine::TweenHandle t) {
-        const auto params = TweenCallbackParams.find(t);
-        if (params == TweenCallbackParams.end()) {
+        const auto params = TweenCallbackParams->find(t);
+        if (params == TweenCallbackParams->end()) {
           throw std::out_of_range("BrixTweenUtils: no callback parameters stored for tween " + std::to_string(t.id));
         }
         const auto act = actionsOf->find(t);
@@ -79,7 +71,7 @@ engine::TweenHandle BrixTweenUtils::SetStartWithParams(engine::TweenHandle twe, 
 }
 
 void BrixTweenUtils::StopBrixTween(engine::TweenHandle twe, engine::Component& component) {
-  if (auto it = TweenOnCompleteWithParam.find(twe); it != TweenOnCompleteWithParam.end()) {
+  if (auto it = TweenOnCompleteWithParam->find(twe); it != TweenOnCompleteWithParam->end()) {
     component.StopRoutine(it->second);
   }
   KillTween(twe);
@@ -87,7 +79,7 @@ void BrixTweenUtils::StopBrixTween(engine::TweenHandle twe, engine::Component& c
 
 void BrixTweenUtils::PunchObject(engine::Component& component, engine::Node* objTra) {
   if (!objTra || objTra->IsDestroyPending()) return;
-  auto [entry, added] = PunchTweens.try_emplace(objTra);
+  auto [entry, added] = PunchTweens->try_emplace(objTra);
   if (!added) entry->second.KillAll();
   AllTweenRoots& roots = entry->second;
 
@@ -122,13 +114,13 @@ void BrixTweenUtils::PunchObject(engine::Component& component, engine::Node* obj
   roots.scaleTween = scaleTween;
 }
 
-void BrixTweenUtils::ResetForTests() {
-  PunchTweens.clear();
-  TweenCallbackParams.clear();
-  TweenOnCompletes.clear();
-  TweenOnCompleteWithParam.clear();
-  TweenOnStarts.clear();
-  TweenOnStartWithParam.clear();
+void BrixTweenUtils::Reset() {
+  PunchTweens->clear();
+  TweenCallbackParams->clear();
+  TweenOnCompletes->clear();
+  TweenOnCompleteWithParam->clear();
+  TweenOnStarts->clear();
+  TweenOnStartWithParam->clear();
 }
 
 }  // namespace sdk

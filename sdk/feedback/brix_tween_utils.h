@@ -1,14 +1,15 @@
 #pragma once
 // Tween helpers of the service layer: callbacks that receive a stored parameter, run by timers
 // rather than by the tween's own events, and `PunchObject`, a short elastic wobble of rotation and
-// scale for any node that restarts cleanly when triggered again. The maps live for the whole
-// process and are never pruned (an entry per tween registered, per node punched).
+// scale for any node that restarts cleanly when triggered again. The maps belong to the run and are
+// never pruned within it (an entry per tween registered, per node punched).
 
 #include <any>
 #include <functional>
 #include <unordered_map>
 
 #include "engine/core/routine.h"
+#include "engine/core/run_value.h"
 #include "engine/tween/tween_system.h"
 
 namespace engine {
@@ -36,12 +37,12 @@ class BrixTweenUtils {
 
   using Action = std::function<void(std::any)>;
 
-  static std::unordered_map<const engine::Node*, AllTweenRoots> PunchTweens;
-  static std::unordered_map<engine::TweenHandle, std::any> TweenCallbackParams;
-  static std::unordered_map<engine::TweenHandle, Action> TweenOnCompletes;
-  static std::unordered_map<engine::TweenHandle, engine::RoutineHandle> TweenOnCompleteWithParam;
-  static std::unordered_map<engine::TweenHandle, Action> TweenOnStarts;
-  static std::unordered_map<engine::TweenHandle, engine::RoutineHandle> TweenOnStartWithParam;
+  static constexpr engine::RunValue<std::unordered_map<const engine::Node*, AllTweenRoots>, struct PunchTweensOfRun> PunchTweens{};
+  static constexpr engine::RunValue<std::unordered_map<engine::TweenHandle, std::any>, struct TweenCallbackParamsOfRun> TweenCallbackParams{};
+  static constexpr engine::RunValue<std::unordered_map<engine::TweenHandle, Action>, struct TweenOnCompletesOfRun> TweenOnCompletes{};
+  static constexpr engine::RunValue<std::unordered_map<engine::TweenHandle, engine::RoutineHandle>, struct TweenOnCompleteWithParamOfRun> TweenOnCompleteWithParam{};
+  static constexpr engine::RunValue<std::unordered_map<engine::TweenHandle, Action>, struct TweenOnStartsOfRun> TweenOnStarts{};
+  static constexpr engine::RunValue<std::unordered_map<engine::TweenHandle, engine::RoutineHandle>, struct TweenOnStartWithParamOfRun> TweenOnStartWithParam{};
 
   /// Stores (or replaces) the parameter that the tween's start and complete actions receive.
   static engine::TweenHandle SetCallbackParams(engine::TweenHandle twe, std::any args);
@@ -61,7 +62,7 @@ class BrixTweenUtils {
   static void PunchObject(engine::Component& component, engine::Node* objTra);
 
   /// Empties every map, as a new process starts. For tests.
-  static void ResetForTests();
+  static void Reset();
 
  private:
   static engine::RoutineHandle StartParamTimer(std::unordered_map<engine::TweenHandle, Action>& actions,

@@ -22,8 +22,6 @@
 
 namespace sdk {
 
-bool Helper::isNextVibrateReady = true;
-engine::RoutineHandle Helper::vibrateTimer;
 
 void Helper::Vibrate(VibrationType vibrationType) {
   if (!DataModel::IsVibrationOpen().Value()) return;
@@ -43,7 +41,7 @@ void Helper::Vibrate(VibrationType vibrationType) {
 
 void Helper::VibrateSeries(engine::Component& clasim, VibrationType vibrationType, float tickDuration) {
   if (!DataModel::IsVibrationOpen().Value() || !isNextVibrateReady) return;
-  if (vibrateTimer) clasim.StopRoutine(vibrateTimer);
+  if (vibrateTimer.Get()) clasim.StopRoutine(vibrateTimer);
   isNextVibrateReady = false;
   Vibrate(vibrationType);
   vibrateTimer = clasim.StartRoutine(Timer::RunAfter(tickDuration, [] { isNextVibrateReady = true; }));

@@ -14,7 +14,6 @@
 
 namespace sdk {
 
-SoundManager* SoundManager::instance = nullptr;
 
 void SoundManager::SetUpItem(SoundItem& item) {
   auto& src = GetNode().AddComponent<engine::AudioSource>();

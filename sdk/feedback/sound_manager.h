@@ -12,6 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
+#include "engine/core/run_value.h"
 
 namespace engine {
 class AudioClip;
@@ -69,7 +70,7 @@ struct SoundItem {
 class SoundManager : public engine::Component {
  public:
   /// The live manager, or nullptr.
-  static SoundManager* instance;
+  static constexpr engine::RunValue<SoundManager*, struct SoundManagerInstance> instance{};
 
   std::vector<SoundItem> Sounds;
   std::vector<SoundItem> talks, attacks, badLaughs, bodySearches, carStops, maleNos, sprays, ughs;

@@ -2,8 +2,6 @@
 
 namespace sdk {
 
-engine::WaitSeconds Timer::wait_0{0};
-engine::WaitSeconds Timer::wait_1{0};
 
 engine::Routine Timer::RunAfter(float totalTime, float stepTime, std::function<void()> onStart,
                                 std::function<void(float)> onUpdate, std::function<void()> onComplete) {

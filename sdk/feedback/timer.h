@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/core/routine.h"
+#include "engine/core/run_value.h"
 
 namespace sdk {
 
@@ -20,8 +21,8 @@ class Timer {
  public:
   /// The last wait made by the no-data form and by the generic form. Each routine waits on its own
   /// copy, so runs never affect one another.
-  static engine::WaitSeconds wait_0;
-  static engine::WaitSeconds wait_1;
+  static constexpr engine::RunValue<engine::WaitSeconds, struct TimerWait0> wait_0{};
+  static constexpr engine::RunValue<engine::WaitSeconds, struct TimerWait1> wait_1{};
 
   /// Stepped: calls `onStart`, then, while the elapsed count is at most `totalTime`, adds
   /// `stepTime` to it, calls `onUpdate` with the new count and waits `stepTime`; then calls

@@ -9,29 +9,39 @@
 #include <ostream>
 
 #include "app/desktop/desktop_host.h"
-#include "app/runner/headless_runner.h"
+#include "app/runner/game_run.h"
 #include "app/runner/options.h"
 #include "app/runner/player_ad_viewer.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
-#include "platform/ads/ad_viewer.h"
 #include "platform/haptics/haptics.h"
 
 namespace desktop {
 namespace {
 
+// The phone's vibration for each pattern, in milliseconds of buzz (a pattern of several is
+// buzz, pause, buzz ...).
+EM_JS(void, ropebowl_vibrate, (int pattern), {
+  const kPatterns = [[8], [12], [20], [35], [25], [15], [20, 60, 30], [30, 50, 30], [40, 60, 40, 60, 40]];
+  if (typeof navigator === "undefined" || typeof navigator.vibrate !== "function") return;
+  try {
+    navigator.vibrate(kPatterns[pattern] || [20]);
+  } catch (e) {
+    // A browser may refuse before the first touch; nothing is lost.
+  }
+});
+
 // The run of the page: made once, it lives as long as the page (its last frame stays shown, and
 // the page may still read its summary after the end).
 struct PageRun {
   PageRun(const app::RunOptions& options, const DesktopHostDef& def, std::ostream& out, std::ostream& err)
-      : viewer(std::make_shared<app::PlayerAdViewer>()) {
-    platform::ads::SetAdViewer(viewer);
-    host = std::make_unique<DesktopHost>(def, viewer);
+      : host(std::make_unique<DesktopHost>(def, std::make_shared<app::PlayerAdViewer>())) {
     run.emplace(options, out, err, host.get());
+    // The run's own haptics stand-in (its context is current from here) buzzes the phone too.
+    platform::SetHapticsListener([](platform::HapticPattern p) { ropebowl_vibrate(static_cast<int>(p)); });
   }
-  std::shared_ptr<app::PlayerAdViewer> viewer;
   std::unique_ptr<DesktopHost> host;
-  std::optional<app::HeadlessRun> run;
+  std::optional<app::GameRun> run;
   bool drawn = false;
   std::string summary;
 };
@@ -61,18 +71,6 @@ void PageFrame(void* arg) {
       code);
 }
 
-// The phone's vibration for each pattern, in milliseconds of buzz (a pattern of several is
-// buzz, pause, buzz ...).
-EM_JS(void, ropebowl_vibrate, (int pattern), {
-  const kPatterns = [[8], [12], [20], [35], [25], [15], [20, 60, 30], [30, 50, 30], [40, 60, 40, 60, 40]];
-  if (typeof navigator === "undefined" || typeof navigator.vibrate !== "function") return;
-  try {
-    navigator.vibrate(kPatterns[pattern] || [20]);
-  } catch (e) {
-    // A browser may refuse before the first touch; nothing is lost.
-  }
-});
-
 }  // namespace
 
 void PreparePage(std::vector<std::string>& args) {
@@ -87,7 +85,6 @@ int RunInPage(const app::RunOptions& options, const DesktopHostDef& def, std::os
     err << "ropebowl play: the page runs one game at a time\n";
     return 1;
   }
-  platform::SetHapticsListener([](platform::HapticPattern p) { ropebowl_vibrate(static_cast<int>(p)); });
   // The game's screen is the canvas, in device pixels: the page sizes it to the phone's portrait
   // screen (a 9:16 box on other shapes), and the game lays itself out for that shape as on a phone.
   app::RunOptions run = options;

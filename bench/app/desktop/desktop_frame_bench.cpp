@@ -16,7 +16,7 @@
 
 #include "app/desktop/desktop_host.h"
 #include "app/desktop/frame_capture.h"
-#include "app/runner/headless_runner.h"
+#include "app/runner/game_run.h"
 #include "app/runner/player_ad_viewer.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
@@ -38,28 +38,32 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // the level `level` has started (the Z key skips levels, as a developer does).
 class BenchHost final : public app::FrameHost {
  public:
-  BenchHost(int level, std::function<void(engine::Runtime&)> body) : level_(level), body_(std::move(body)) {}
+  BenchHost(int level, std::function<void(engine::Runtime&)> body, std::shared_ptr<platform::ads::IAdViewer> viewer)
+      : level_(level), body_(std::move(body)), viewer_(std::move(viewer)) {}
   bool BeginFrame(engine::Runtime& rt, int64_t frame, double&) override {
     if (frame >= 1 && frame <= level_) rt.GetInput().InjectKeyDown(engine::Key::Z);
     return frame < level_ + 150;  // the fill, then a second of play
   }
   void Finish(engine::Runtime& rt) override { body_(rt); }
+  std::shared_ptr<platform::ads::IAdViewer> AdViewer() const override { return viewer_; }
 
  private:
   int level_;
   std::function<void(engine::Runtime&)> body_;
+  std::shared_ptr<platform::ads::IAdViewer> viewer_;
 };
 
-void WithLevel(int level, const std::function<void(engine::Runtime&)>& body) {
+void WithLevel(int level, const std::function<void(engine::Runtime&)>& body,
+               std::shared_ptr<platform::ads::IAdViewer> viewer = nullptr) {
   const fs::path dir = fs::temp_directory_path() / ("ropebowl-bench-desktop-" + std::to_string(getpid()));
   fs::remove_all(dir);
-  BenchHost host(level, body);
+  BenchHost host(level, body, std::move(viewer));
   app::RunOptions options;
   options.dataDir = dir;
   options.clock = app::ParseClock("2026-12-24T09:00:00");
   options.frames = 100000;
   std::ostringstream out, err;
-  app::RunHeadless(options, out, err, &host);
+  app::RunGame(options, out, err, &host);
   fs::remove_all(dir);
 }
 
@@ -90,7 +94,6 @@ int HeaviestLevel() {
 void DrawnFrame(benchmark::State& state) {
   const int level = HeaviestLevel();
   auto viewer = std::make_shared<app::PlayerAdViewer>();
-  platform::ads::SetAdViewer(viewer);
   desktop::DesktopHostDef def;
   def.offscreen = true;
   def.width = kWidth;
@@ -117,10 +120,9 @@ void DrawnFrame(benchmark::State& state) {
     state.counters["level"] = level;
     state.counters["update_ms"] = update / n;
     state.counters["draw_ms"] = draw / n;
-  });
+  }, viewer);
   target.reset();
   host.reset();
-  platform::ads::SetAdViewer(nullptr);
 }
 
 void HeadlessFrame(benchmark::State& state) {

@@ -3,18 +3,12 @@
 #include <chrono>
 #include <ctime>
 
+#include "engine/core/run_context.h"
+
 namespace engine {
 namespace {
 
-struct ClockState {
-  bool fixed = false;
-  DateTime now;
-};
-
-ClockState& State() {
-  static ClockState state;
-  return state;
-}
+RunContext::Settings& State() { return RunContext::Current().GetSettings(); }
 
 }  // namespace
 
@@ -29,19 +23,19 @@ DateTime Clock::RealNow() {
                              local.tm_sec, sub.count() / 100);
 }
 
-DateTime Clock::Now() { return State().fixed ? State().now : RealNow(); }
+DateTime Clock::Now() { return State().clockFixed ? State().clockNow : RealNow(); }
 
 void Clock::Fix(DateTime start) {
-  State().fixed = true;
-  State().now = start;
+  State().clockFixed = true;
+  State().clockNow = start;
 }
 
-void Clock::UseRealTime() { State().fixed = false; }
+void Clock::UseRealTime() { State().clockFixed = false; }
 
-bool Clock::IsFixed() { return State().fixed; }
+bool Clock::IsFixed() { return State().clockFixed; }
 
 void Clock::Advance(double seconds) {
-  if (State().fixed) State().now = State().now + TimeSpan::FromSeconds(seconds);
+  if (State().clockFixed) State().clockNow = State().clockNow + TimeSpan::FromSeconds(seconds);
 }
 
 }  // namespace engine

@@ -2,18 +2,14 @@
 
 #include <cstdlib>
 
+#include "engine/core/run_context.h"
+
 namespace engine {
 namespace {
 
-std::filesystem::path& DataDirRef() {
-  static std::filesystem::path dir;
-  return dir;
-}
+std::filesystem::path& DataDirRef() { return RunContext::Current().GetSettings().dataDir; }
 
-std::filesystem::path& ContentDirRef() {
-  static std::filesystem::path dir;
-  return dir;
-}
+std::filesystem::path& ContentDirRef() { return RunContext::Current().GetSettings().contentDir; }
 
 }  // namespace
 

@@ -3,31 +3,29 @@
 #include <algorithm>
 
 #include "engine/core/clock.h"
+#include "engine/core/run_context.h"
 
 namespace engine {
-namespace {
-
-Runtime*& CurrentRef() {
-  static Runtime* current = nullptr;
-  return current;
-}
-
-}  // namespace
-
 Runtime::Runtime(RuntimeDef def) : def_(def), screenSize_(def.screenSize) {
   time_.SetFixedDeltaTime(def.physicsStep);
   scene_ = std::make_unique<Scene>(*this, "scene");
-  CurrentRef() = this;
+  JoinRun(RunContext::Current());
+}
+
+void Runtime::JoinRun(RunContext& run) {
+  if (context_ && context_->runtime_ == this) context_->runtime_ = nullptr;
+  context_ = &run;
+  run.runtime_ = this;
 }
 
 Runtime::~Runtime() {
   scene_->Unload();
   scene_.reset();
   routines_.Clear();
-  if (CurrentRef() == this) CurrentRef() = nullptr;
+  if (context_ && context_->runtime_ == this) context_->runtime_ = nullptr;
 }
 
-Runtime* Runtime::Current() { return CurrentRef(); }
+Runtime* Runtime::Current() { return RunContext::Current().GetRuntime(); }
 
 void Runtime::MoveSurvivors(Scene& from, Scene& to) {
   for (Node* root : from.Roots()) {

@@ -14,6 +14,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/run_context.h"
 #include "engine/store/sqlite_statement.h"
 
 namespace engine {
@@ -584,10 +585,11 @@ void PrefStore::Commit() {
 }
 
 namespace {
-std::unique_ptr<PrefStore>& DefaultStore() {
-  static std::unique_ptr<PrefStore> store;
-  return store;
-}
+// The store of the run's data folder, opened on first use; it closes with its run.
+struct DefaultStoreSlot {
+  std::unique_ptr<PrefStore> store;
+};
+std::unique_ptr<PrefStore>& DefaultStore() { return RunContext::Current().Get<DefaultStoreSlot>().store; }
 }  // namespace
 
 PrefStore& PrefStore::Default() {

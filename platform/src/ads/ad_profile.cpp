@@ -91,8 +91,11 @@ class Reader {
 
 constexpr double kMax = std::numeric_limits<double>::max();
 
-// The profile set for the process (main thread only, like every stand-in).
-std::optional<AdProfile>& ProcessProfile() { return detail::ProcessWide<std::optional<AdProfile>>(); }
+// The profile set for the run (main thread only, like every stand-in).
+struct RunProfile {
+  std::optional<AdProfile> profile;
+};
+std::optional<AdProfile>& RunProfileSetting() { return detail::InThisRun<RunProfile>().profile; }
 
 }  // namespace
 
@@ -159,11 +162,11 @@ std::filesystem::path DefaultAdProfileFile() {
 void SetAdProfileFile(const std::filesystem::path& file) { SetAdProfile(LoadAdProfile(file)); }
 
 void SetAdProfile(const AdProfile& profile) {
-  ProcessProfile() = profile;
+  RunProfileSetting() = profile;
 }
 
 AdProfile CurrentAdProfile() {
-  if (ProcessProfile()) return *ProcessProfile();
+  if (RunProfileSetting()) return *RunProfileSetting();
   const std::filesystem::path file = DefaultAdProfileFile();
   if (!std::filesystem::exists(file)) {
     engine::Log::Warning("Ad network: no profile at " + file.string() + "; using the built-in values");
@@ -173,7 +176,7 @@ AdProfile CurrentAdProfile() {
 }
 
 void ResetAdProfile() {
-  ProcessProfile().reset();
+  RunProfileSetting().reset();
 }
 
 }  // namespace platform::ads

@@ -7,8 +7,11 @@
 namespace platform::ads {
 namespace {
 
-// The viewer installed for the process (main thread only, like every stand-in).
-std::shared_ptr<IAdViewer>& Installed() { return detail::ProcessWide<std::shared_ptr<IAdViewer>>(); }
+// The viewer installed for the run (main thread only, like every stand-in).
+struct RunViewer {
+  std::shared_ptr<IAdViewer> viewer;
+};
+std::shared_ptr<IAdViewer>& Installed() { return detail::InThisRun<RunViewer>().viewer; }
 
 }  // namespace
 

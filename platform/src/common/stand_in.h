@@ -1,7 +1,8 @@
 #pragma once
-// The process-wide instance of a stand-in: made on first use, dropped by the stand-in's reset (tests,
-// a new run). Work queued for an instance runs only while that same instance lives: a reset in
-// between drops it. Main thread only, like every stand-in, so no locks.
+// A stand-in's instance in the run going on (`engine::RunContext`): made on first use in the run,
+// destroyed with the run or by the stand-in's reset (tests). Work queued for an instance runs only
+// while that same instance lives: a reset or the end of its run in between drops it. Main thread
+// only, like every stand-in, so no locks.
 
 #include <cstdint>
 #include <functional>
@@ -9,14 +10,14 @@
 #include <utility>
 
 #include "common/main_thread.h"
+#include "engine/core/run_context.h"
 
 namespace platform::detail {
 
-/// One value of type T for the whole process (a stand-in's settings, or a `StandIn<...>`).
+/// This run's value of type T (a stand-in's settings, or a `StandIn<...>`).
 template <class T>
-T& ProcessWide() {
-  static T value;
-  return value;
+T& InThisRun() {
+  return engine::RunContext::Current().Get<T>();
 }
 
 template <class T>
@@ -24,42 +25,48 @@ class StandIn {
  public:
   /// The instance, made on first use.
   T& Get() {
-    if (!instance_) instance_ = std::make_unique<T>();
-    return *instance_;
+    if (!core_->instance) core_->instance = std::make_unique<T>();
+    return *core_->instance;
   }
   /// The instance if there is one.
-  T* Find() const { return instance_.get(); }
+  T* Find() const { return core_->instance.get(); }
   /// Drops the instance and every call queued for it.
   void Reset() {
-    ++generation_;
+    ++core_->generation;
     timers_.Clear();
-    instance_.reset();
+    core_->instance.reset();
   }
   /// Runs `fn` with the instance on the main thread (the next drain of the service queue), unless
-  /// the instance was reset since.
+  /// the instance was reset or its run ended since.
   void Post(std::function<void(T&)> fn) {
-    PostToMainThread([this, generation = generation_, fn = std::move(fn)] {
-      if (generation == generation_ && instance_) fn(*instance_);
+    PostToMainThread([weak = std::weak_ptr<Core>(core_), generation = core_->generation, fn = std::move(fn)] {
+      const std::shared_ptr<Core> core = weak.lock();
+      if (core && generation == core->generation && core->instance) fn(*core->instance);
     });
   }
   /// Runs `fn` with the instance once `seconds` of unscaled game time have passed, unless the
   /// instance was reset since.
   void After(double seconds, std::function<void(T&)> fn) {
-    timers_.After(seconds, [this, fn = std::move(fn)] {
-      if (instance_) fn(*instance_);
+    timers_.After(seconds, [core = core_.get(), fn = std::move(fn)] {
+      // The timers die with this stand-in, so a step that runs finds it alive.
+      if (core->instance) fn(*core->instance);
     });
   }
 
  private:
-  std::unique_ptr<T> instance_;
-  uint64_t generation_ = 0;
+  struct Core {
+    std::unique_ptr<T> instance;
+    uint64_t generation = 0;
+  };
+  // Shared with the queued calls, which hold it weakly: a run that ends takes it with it.
+  std::shared_ptr<Core> core_ = std::make_shared<Core>();
   MainThreadTimers timers_;
 };
 
-/// The process-wide `StandIn` of T.
+/// This run's `StandIn` of T.
 template <class T>
 StandIn<T>& Shared() {
-  return ProcessWide<StandIn<T>>();
+  return InThisRun<StandIn<T>>();
 }
 
 }  // namespace platform::detail

@@ -18,7 +18,7 @@ class RecordingHaptics final : public IHaptics {
   std::function<void(HapticPattern)> listener;
 };
 
-RecordingHaptics& Get() { return detail::ProcessWide<RecordingHaptics>(); }
+RecordingHaptics& Get() { return detail::InThisRun<RecordingHaptics>(); }
 
 }  // namespace
 

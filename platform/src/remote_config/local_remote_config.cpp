@@ -160,10 +160,11 @@ ConfigValue LocalRemoteConfig::GetValue(std::string_view key) const {
   return ConfigValue({}, ValueSource::Static);
 }
 
-std::filesystem::path& ServerFileSetting() {
-  static std::filesystem::path file;
-  return file;
-}
+// The server file set for the run; empty: the content's own.
+struct ServerFile {
+  std::filesystem::path file;
+};
+std::filesystem::path& ServerFileSetting() { return detail::InThisRun<ServerFile>().file; }
 
 }  // namespace
 

@@ -3,14 +3,13 @@
 #include <utility>
 
 #include "engine/core/clock.h"
+#include "engine/core/run_context.h"
 #include "sdk/data/data_model.h"
 #include "sdk/services/ads/mediation_applovin_max.h"
 #include "sdk/services/ads/mediation_ironsource.h"
 #include "sdk/services/analytics/apps_flyer_manager.h"
 
 namespace sdk {
-
-bool AdManager::isTest = false;
 
 struct AdManager::State {
   std::string applovinKey;
@@ -28,6 +27,9 @@ struct AdManager::State {
   IntersititialCallback intersititialCallback;
   RewardedResponse failRewardedResponse;
   IntersititalResponse failIntersititialResponse;
+
+  // The adapter goes first, while the state it may report to still exists.
+  ~State() { mediation.reset(); }
 };
 
 namespace {
@@ -41,8 +43,7 @@ void Run(const AdManager::IntersititialCallback& callback) {
 }  // namespace
 
 std::unique_ptr<AdManager::State>& AdManager::StateSlot() {
-  static std::unique_ptr<State> state;
-  return state;
+  return engine::RunContext::Current().Get<std::unique_ptr<State>>();
 }
 
 AdManager::State& AdManager::GetState() {

@@ -2,13 +2,15 @@
 // The one place where the game asks for advertisements: a static facade over one mediation
 // adapter. It applies the ads-off switch, the interstitial pacing (a minimum level, then a minimum
 // time or a level step between interstitials) and the skip after an earned reward, and answers every
-// request through its callback. State lives for the whole process and is created on first use.
+// request through its callback. State belongs to the run (`engine::RunContext`) and is created on
+// first use in it.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/core/datetime.h"
+#include "engine/core/run_value.h"
 #include "sdk/services/ads/i_mediation.h"
 
 namespace sdk {
@@ -20,7 +22,7 @@ class AdManager {
 
   /// Test switch for rewarded ads: with it set, a rewarded request that finds no loaded ad lets the
   /// adapter's `OnRewardedClose()` answer the previously stored rewarded callback instead of this one.
-  static bool isTest;
+  static constexpr engine::RunValue<bool, struct AdManagerIsTest> isTest{};
 
   /// Runs over the AppLovin MAX adapter. A second call replaces the adapter.
   static void Init(const std::string& applovinKey, const std::string& banner_unit_id,

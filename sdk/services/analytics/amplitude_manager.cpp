@@ -5,9 +5,6 @@
 
 namespace sdk {
 
-platform::IEventAnalytics* AmplitudeManager::amplitude = nullptr;
-std::optional<AnalyticsParams> AmplitudeManager::adEventLoggedParams;
-
 void AmplitudeManager::InitSDK(const std::string& sdkKey) {
   amplitude = &platform::SharedEventAnalytics();
   amplitude->SetLogging(true);
@@ -21,7 +18,8 @@ void AmplitudeManager::SendEvent(const std::string& name, const AnalyticsParams&
 }
 
 AnalyticsParams AmplitudeManager::WithAdContext() {
-  return adEventLoggedParams ? *adEventLoggedParams : AnalyticsParams{};
+  const std::optional<AnalyticsParams>& context = adEventLoggedParams;
+  return context ? *context : AnalyticsParams{};
 }
 
 void AmplitudeManager::SendBoostrapEvent(int32_t stepNumber, const std::string& stepName, float duration) {
@@ -133,7 +131,7 @@ void AmplitudeManager::SendResourceChangeEvent(const std::string& resourceName, 
 
 void AmplitudeManager::Reset() {
   amplitude = nullptr;
-  adEventLoggedParams.reset();
+  adEventLoggedParams = std::nullopt;
 }
 
 }  // namespace sdk

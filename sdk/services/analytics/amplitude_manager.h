@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/run_value.h"
 #include "platform/analytics/analytics_services.h"
 #include "platform/analytics/event_params.h"
 
@@ -21,9 +22,9 @@ using AnalyticsParams = platform::EventParams;
 class AmplitudeManager {
  public:
   /// The service, set by `InitSDK`; while it is none, no event is sent.
-  static platform::IEventAnalytics* amplitude;
+  static constexpr engine::RunValue<platform::IEventAnalytics*, struct AmplitudeService> amplitude{};
   /// The ad context: "context", "reward", "ad_type" as `LogAdEvent` set them last; none before.
-  static std::optional<AnalyticsParams> adEventLoggedParams;
+  static constexpr engine::RunValue<std::optional<AnalyticsParams>, struct AmplitudeAdContext> adEventLoggedParams{};
 
   /// Takes the service's shared instance, switches its logging and session tracking on and starts
   /// it with `sdkKey` (kept by the service only; never logged).

@@ -7,9 +7,6 @@
 
 namespace sdk {
 
-std::string AppsFlyerManager::devKey;
-engine::DateTime AppsFlyerManager::gameStartTime;
-
 std::string_view AppsFlyerManager::AdsEventsName(AdsEvents token) {
   switch (token) {
     case AdsEvents::Rewarded_Request:
@@ -32,7 +29,7 @@ void AppsFlyerManager::Init(const std::string& key, const std::string& appID) {
   devKey = key;
   gameStartTime = engine::Clock::Now();
   platform::IAttribution& attribution = platform::SharedAttribution();
-  attribution.Init(devKey, appID);
+  attribution.Init(devKey.Get(), appID);
   attribution.Start();
   AppsFlyerAdRevenueManager::InitSDK();
 }
@@ -64,7 +61,7 @@ std::string AppsFlyerManager::QuitTimeLabel(float t) {
 }
 
 void AppsFlyerManager::SendQuitTimeEvent() {
-  const float t = static_cast<float>((engine::Clock::Now() - gameStartTime).TotalSeconds());
+  const float t = static_cast<float>((engine::Clock::Now() - gameStartTime.Get()).TotalSeconds());
   const std::string label = QuitTimeLabel(t);
   platform::SharedAttribution().SendEvent("quittime_" + label, {{"time", label}});
 }
@@ -72,8 +69,8 @@ void AppsFlyerManager::SendQuitTimeEvent() {
 void AppsFlyerManager::OnQuitHook() { SendQuitTimeEvent(); }
 
 void AppsFlyerManager::Reset() {
-  devKey.clear();
-  gameStartTime = {};
+  devKey = std::string();
+  gameStartTime = engine::DateTime{};
 }
 
 }  // namespace sdk

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/datetime.h"
+#include "engine/core/run_value.h"
 
 namespace sdk {
 
@@ -24,9 +25,9 @@ class AppsFlyerManager {
   static std::string_view AdsEventsName(AdsEvents token);
 
   /// Developer key of the attribution service; kept in memory only, never logged.
-  static std::string devKey;
+  static constexpr engine::RunValue<std::string, struct AppsFlyerDevKey> devKey{};
   /// When `Init` ran (local clock); the start of the quit-time measure. Unset before.
-  static engine::DateTime gameStartTime;
+  static constexpr engine::RunValue<engine::DateTime, struct AppsFlyerStart> gameStartTime{};
 
   /// Starts the attribution service with the developer key and the app id, then its ad-revenue add-on.
   static void Init(const std::string& key, const std::string& appID);

@@ -9,6 +9,7 @@
 
 #include "engine/core/json_file.h"
 #include "engine/core/paths.h"
+#include "engine/core/run_context.h"
 
 namespace sdk {
 namespace {
@@ -74,10 +75,8 @@ struct Cache {
   std::filesystem::path overrideFile;
 };
 
-Cache& GetCache() {
-  static Cache cache;
-  return cache;
-}
+// The run's settings: loaded once per run, or from the file the run names.
+Cache& GetCache() { return engine::RunContext::Current().Get<Cache>(); }
 
 }  // namespace
 
@@ -168,7 +167,7 @@ BrixConfig* BrixConfig::GetInstance() {
   return cache.config.get();
 }
 
-void BrixConfig::Forget() {
+void BrixConfig::Reset() {
   Cache& cache = GetCache();
   cache.config.reset();
   cache.loaded = false;
@@ -177,7 +176,7 @@ void BrixConfig::Forget() {
 void SetConfigOverride(const std::filesystem::path& file) {
   if (!file.empty()) (void)BrixConfig::Load(file);
   GetCache().overrideFile = file;
-  BrixConfig::Forget();
+  BrixConfig::Reset();
 }
 
 }  // namespace sdk

@@ -69,10 +69,10 @@ class BrixConfig {
   std::string amplitudeApiKey;                 // stored only: the key comes from `BrixSDKManager`
 
   /// The cached settings: loaded from the resource (or the override file) at the first call, or
-  /// after `Forget`. nullptr when the file is missing. Throws `BrixConfigError` for a bad file.
+  /// after `Reset`. nullptr when the file is missing. Throws `BrixConfigError` for a bad file.
   static BrixConfig* GetInstance();
   /// Drops the cached settings (the next `GetInstance` loads again).
-  static void Forget();
+  static void Reset();
 
   /// Reads settings from `json`; `source` names the file in errors.
   static BrixConfig FromJson(const nlohmann::json& json, const std::string& source);

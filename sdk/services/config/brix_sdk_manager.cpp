@@ -5,6 +5,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/run_context.h"
 #include "engine/core/scene.h"
 #include "engine/scene_data/registry.h"
 #include "platform/analytics/analytics_services.h"
@@ -16,17 +17,18 @@
 
 namespace sdk {
 
-BrixSDKManager* BrixSDKManager::instance = nullptr;
-std::function<std::optional<int32_t>()> BrixSDKManager::gameContextSource;
-
 namespace {
 
 double SecondsSince(engine::DateTime start) { return (engine::Clock::Now() - start).TotalSeconds(); }
 
+// The run's source of session ids.
+struct SessionIds {
+  std::mt19937 random{std::random_device{}()};
+};
+
 std::string DrawSessionId() {
-  static std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<int32_t> range(1000, 2147483646);
-  return std::to_string(range(random));
+  return std::to_string(range(engine::RunContext::Current().Get<SessionIds>().random));
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ void BrixSDKManager::Init(FirebaseManager::ConfigCallback remoteConfigCallback) 
   }
   // Without usable settings every switch counts as off: only event analytics runs, and the start-up
   // and session events are still sent.
-  static BrixConfig allOff;
+  static const BrixConfig allOff{};
   const BrixConfig& settings = config ? *config : allOff;
 
   const float d = static_cast<float>(SecondsSince(startTime));
@@ -114,7 +116,8 @@ void BrixSDKManager::OnQuit() {
 
 void BrixSDKManager::SendSessionEnd() {
   const auto duration = static_cast<int32_t>(SecondsSince(startTime));
-  const std::optional<int32_t> context = gameContextSource ? gameContextSource() : std::nullopt;
+  const auto& source = gameContextSource.Get();
+  const std::optional<int32_t> context = source ? source() : std::nullopt;
   AnalyticsParams end;
   end.Set("first_daily_session", isFirstSession);
   end.Set("session_id", sessionID);

@@ -10,6 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/datetime.h"
+#include "engine/core/run_value.h"
 #include "sdk/services/config/brix_config.h"
 #include "sdk/services/remote/firebase_manager.h"
 
@@ -22,7 +23,7 @@ namespace sdk {
 class BrixSDKManager : public engine::Component {
  public:
   /// The live component, or nullptr.
-  static BrixSDKManager* instance;
+  static constexpr engine::RunValue<BrixSDKManager*, struct BrixSDKManagerInstance> instance{};
 
   /// The settings, set by `Init`.
   BrixConfig* config = nullptr;
@@ -53,7 +54,7 @@ class BrixSDKManager : public engine::Component {
   /// Where the session end finds the game context: the level manager's `game_context` value, or
   /// nothing when there is no level manager. Set by the game at start-up; unset means no level
   /// manager.
-  static std::function<std::optional<int32_t>()> gameContextSource;
+  static constexpr engine::RunValue<std::function<std::optional<int32_t>()>, struct GameContextSource> gameContextSource{};
   /// "main_menu", "in_level", "end_level_success", "end_level_fail" for 0 to 3; "" otherwise.
   static std::string GameContextText(std::optional<int32_t> context);
 

@@ -5,9 +5,6 @@
 
 namespace sdk {
 
-bool FirebaseManager::initialized = false;
-FirebaseManager::ConfigCallback FirebaseManager::configCallback;
-
 void FirebaseManager::Init(ConfigCallback callback) {
   configCallback = std::move(callback);
   Init();
@@ -76,12 +73,12 @@ void FirebaseManager::SendFireBaseEvent(const std::string& eventName, const std:
 }
 
 void FirebaseManager::Answer(RemoteConfigResponse response) {
-  if (configCallback) configCallback(std::move(response));
+  if (const ConfigCallback& callback = configCallback.Get()) callback(std::move(response));
 }
 
 void FirebaseManager::Reset() {
   initialized = false;
-  configCallback = nullptr;
+  configCallback = ConfigCallback();
 }
 
 }  // namespace sdk

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/run_value.h"
 #include "platform/remote_config/remote_config.h"
 
 namespace sdk {
@@ -26,9 +27,9 @@ class FirebaseManager {
   using ConfigCallback = std::function<void(RemoteConfigResponse)>;
 
   /// Set when a fetch succeeded; nothing reads it.
-  static bool initialized;
+  static constexpr engine::RunValue<bool, struct FirebaseInitialized> initialized{};
   /// The callback of the last `Init` that took one; may be empty.
-  static ConfigCallback configCallback;
+  static constexpr engine::RunValue<ConfigCallback, struct FirebaseCallback> configCallback{};
 
   /// Keeps `callback`, then checks the service and fetches; `callback` is answered later.
   static void Init(ConfigCallback callback);

@@ -13,7 +13,7 @@
 
 #include "app/desktop/desktop_host.h"
 #include "app/desktop/frame_capture.h"
-#include "app/runner/headless_runner.h"
+#include "app/runner/game_run.h"
 #include "app/runner/player_ad_viewer.h"
 #include "engine/camera/camera.h"
 #include "engine/core/runtime.h"
@@ -72,6 +72,7 @@ class Probe final : public app::FrameHost {
     look_(rt);
     host_.Finish(rt);
   }
+  std::shared_ptr<platform::ads::IAdViewer> AdViewer() const override { return host_.AdViewer(); }
 
  private:
   DesktopHost& host_;
@@ -89,7 +90,6 @@ struct GameScreensTest : ::testing::Test {
 
   Shot Take(const fs::path& script, double seconds) {
     auto viewer = std::make_shared<app::PlayerAdViewer>();
-    platform::ads::SetAdViewer(viewer);
     DesktopHostDef def;
     def.offscreen = true;
     def.width = kWidth;
@@ -126,11 +126,10 @@ struct GameScreensTest : ::testing::Test {
       options.seconds = seconds;
       options.clock = app::ParseClock("2026-03-01T12:00:00");
       std::ostringstream out, err;
-      const int code = app::RunHeadless(options, out, err, &probe);
+      const int code = app::RunGame(options, out, err, &probe);
       EXPECT_EQ(code, 0) << err.str();
       if (code == 0) shot.summary = nlohmann::json::parse(out.str());
     }
-    platform::ads::SetAdViewer(nullptr);
     shot.image = ReadPng(def.screenshot);
     fs::remove_all(root / "data");  // the next shot starts as a fresh install
     return shot;
@@ -209,10 +208,10 @@ TEST_F(GameScreensTest, TheSuccessPanelCoversThePlayFieldAndARewardedAdCoversThe
     }
   }
   EXPECT_LT(Mean(dim).Brightness(), Mean(bright).Brightness() - 60);
-  // Its multiply button is drawn where the layout puts it, in its own green.
+  // Its multiply button is drawn where the layout puts it, in its own blue (the claim is the green one).
   const Rgb button = At(won.image, won.multiplyButton->Center() + Vec2{0, won.multiplyButton->Size().y * 0.3f}, won.screen);
-  EXPECT_GT(button.g, button.r + 40);
-  EXPECT_GT(button.g, button.b + 40);
+  EXPECT_GT(button.b, button.r + 40);
+  EXPECT_GT(button.b, button.g + 20);
 
   // Pressing the multiply button shows a rewarded ad: it covers every part of the screen.
   nlohmann::json events = SolutionEvents();

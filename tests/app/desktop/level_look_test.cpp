@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/desktop/desktop_host.h"
-#include "app/runner/headless_runner.h"
+#include "app/runner/game_run.h"
 #include "app/runner/player_ad_viewer.h"
 #include "engine/camera/camera.h"
 #include "engine/core/node.h"
@@ -208,6 +208,7 @@ class Probe final : public app::FrameHost {
     look_(rt);
     host_.Finish(rt);
   }
+  std::shared_ptr<platform::ads::IAdViewer> AdViewer() const override { return host_.AdViewer(); }
 
  private:
   DesktopHost& host_;
@@ -234,7 +235,6 @@ struct LevelLookTest : ::testing::Test {
       store.Save();
     }
     auto viewer = std::make_shared<app::PlayerAdViewer>();
-    platform::ads::SetAdViewer(viewer);
     DesktopHostDef def;
     def.offscreen = true;
     def.width = 1080;
@@ -248,9 +248,8 @@ struct LevelLookTest : ::testing::Test {
       options.seconds = 1.6;  // the fill is done and play has started
       options.clock = app::ParseClock("2026-03-01T12:00:00");
       std::ostringstream out, err;
-      EXPECT_EQ(app::RunHeadless(options, out, err, &probe), 0) << err.str();
+      EXPECT_EQ(app::RunGame(options, out, err, &probe), 0) << err.str();
     }
-    platform::ads::SetAdViewer(nullptr);
     EXPECT_TRUE(fs::is_regular_file(def.screenshot)) << "level " << index << " was drawn";
     return look;
   }

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/runner/headless_runner.h"
+#include "app/runner/game_run.h"
 #include "app/runner/input_script.h"
 #include "engine/camera/camera.h"
 #include "engine/core/runtime.h"
@@ -84,7 +84,7 @@ struct WindowSmokeTest : ::testing::Test {
     fs::remove_all(root);
   }
 
-  Replay RunHeadless(const fs::path& script, int64_t frames) {
+  Replay RunGame(const fs::path& script, int64_t frames) {
     HandleProbe probe;
     app::RunOptions options;
     options.dataDir = root / ("replay-" + std::to_string(++replays_));
@@ -92,7 +92,7 @@ struct WindowSmokeTest : ::testing::Test {
     options.frames = frames;
     options.clock = app::ParseClock(kClock);
     std::ostringstream out, err;
-    EXPECT_EQ(app::RunHeadless(options, out, err, &probe), 0) << err.str();
+    EXPECT_EQ(app::RunGame(options, out, err, &probe), 0) << err.str();
     EXPECT_TRUE(probe.found);
     return {out.str().empty() ? nlohmann::json{} : nlohmann::json::parse(out.str()), probe.position, probe.window};
   }
@@ -113,7 +113,7 @@ TEST_F(WindowSmokeTest, ARealMouseDragInTheWindowMovesAHandleAndItsRecordingRepl
   // Where the handle starts, on the game's screen (1080 x 1920), once the level has filled.
   const fs::path empty = root / "empty.json";
   std::ofstream(empty) << R"({"events": []})";
-  const Replay idle = RunHeadless(empty, 90);
+  const Replay idle = RunGame(empty, 90);
 
   const fs::path record = root / "session.json";
   const fs::path data = root / "play-data";
@@ -138,8 +138,10 @@ TEST_F(WindowSmokeTest, ARealMouseDragInTheWindowMovesAHandleAndItsRecordingRepl
   std::this_thread::sleep_for(200ms);
   xdo("mouseup 1");
 
-  for (int i = 0; i < 300 && Alive(game); ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_FALSE(Alive(game)) << "the window did not close after its --seconds";
+  // The window plays 9 s of game time; a slow machine (a sanitizer build among other tests) draws
+  // fewer frames a second and takes longer in real time, so give it a minute before calling it stuck.
+  for (int i = 0; i < 1200 && Alive(game); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(Alive(game)) << "the window did not close within a minute of its 9 s of play";
   std::ifstream outFile(root / "play.out"), errFile(root / "play.err");
   std::stringstream out, err;
   out << outFile.rdbuf();
@@ -163,11 +165,11 @@ TEST_F(WindowSmokeTest, ARealMouseDragInTheWindowMovesAHandleAndItsRecordingRepl
 
   // Replayed headless, it ends where the window ended, with the handle dragged away.
   const int64_t frames = played["frames"];
-  const Replay replay = RunHeadless(record, frames + 10);
+  const Replay replay = RunGame(record, frames + 10);
   for (const char* key : {"frames", "current_level", "gold", "panel", "level_text", "coin_text"}) {
     EXPECT_EQ(replay.summary[key], played[key]) << key;
   }
-  const Replay still = RunHeadless(empty, frames);
+  const Replay still = RunGame(empty, frames);
   EXPECT_GT(engine::Vec3::Distance(replay.handle, still.handle), 0.5)
       << "the drag moved the handle: " << replay.handle.x << "," << replay.handle.y << " against " << still.handle.x << ","
       << still.handle.y;

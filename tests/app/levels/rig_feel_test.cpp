@@ -235,7 +235,7 @@ TEST(RigFeel, ARigThatLosesEveryRopeFailsAndOneThatKeepsARopePlaysOn) {
 
 TEST(RigFeel, ATrapShattersTheBowlIntoFlyingPiecesAndTheFailPanelSaysItBroke) {
   const fs::path data = TempDir("trap");
-  app::LevelPlay play(2, data);  // spikes below the rig
+  app::LevelPlay play(3, data);  // Level Trap: spikes below the rig
   game::GlassCharacterController* glass = game::GlassCharacterController::Instance;
   // The side handles let go, then the top one lowers the bowl onto the spikes.
   nlohmann::json events = nlohmann::json::array(

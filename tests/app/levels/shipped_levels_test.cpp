@@ -65,8 +65,13 @@ class Gestures {
   nlohmann::json events_ = nlohmann::json::array();
 };
 
+/// The levels without items that hang the rig at its usual height: carry, walls, trap and the long
+/// swing, whose glass starts further left.
+constexpr int kSwing = 5;
+constexpr int kPlainLevels[] = {0, 1, 3, kSwing};
+
 /// The rig's start pose in a level: the glass there, the handles at these offsets from it.
-Vec2 RigOf(int level) { return level == 3 ? Vec2{-1.8f, 1} : Vec2{0, 1}; }
+Vec2 RigOf(int level) { return level == kSwing ? Vec2{-1.8f, 1} : Vec2{0, 1}; }
 
 /// A side handle yanked far down at once: its rope passes its limit.
 std::string TearScript(int level) {
@@ -80,7 +85,7 @@ std::string TearScript(int level) {
 /// and drains.
 std::string TipScript(int level) {
   const Vec2 c = RigOf(level);
-  const Vec2 end = level == 3 ? Vec2{-4.3f, -6.9f} : Vec2{-3.3f, -6.9f};
+  const Vec2 end = level == kSwing ? Vec2{-4.3f, -6.9f} : Vec2{-3.3f, -6.9f};
   return Gestures()
       .Wait(1.6)
       .Tap({c.x - 3, c.y + 3})
@@ -143,7 +148,7 @@ struct ShippedLevels : ::testing::Test {
 };
 
 TEST_F(ShippedLevels, EachIsWonByItsSolutionFromItsLoad) {
-  for (int level = 0; level < 4; ++level) {
+  for (int level : kPlainLevels) {
     SCOPED_TRACE("level " + std::to_string(level));
     const nlohmann::json s = Play(level, Solution(level), 14);
     EXPECT_EQ(s["level_index"], level);
@@ -154,7 +159,7 @@ TEST_F(ShippedLevels, EachIsWonByItsSolutionFromItsLoad) {
 }
 
 TEST_F(ShippedLevels, EachIsLostByATornRope) {
-  for (int level = 0; level < 4; ++level) {
+  for (int level : kPlainLevels) {
     SCOPED_TRACE("level " + std::to_string(level));
     const nlohmann::json s = Play(level, TearScript(level), 8);
     EXPECT_EQ(s["panel"], "fail");
@@ -166,7 +171,7 @@ TEST_F(ShippedLevels, EachIsLostByATornRope) {
 }
 
 TEST_F(ShippedLevels, EachIsLostByTippingTheGlassDry) {
-  for (int level = 0; level < 4; ++level) {
+  for (int level : kPlainLevels) {
     SCOPED_TRACE("level " + std::to_string(level));
     const nlohmann::json s = Play(level, TipScript(level), 14);
     EXPECT_EQ(s["panel"], "fail");

@@ -21,7 +21,7 @@ TEST(AutoplayRound, PlaysEveryShippedLevelAndGoesOnWithTheFirst) {
   const fs::path data = fs::temp_directory_path() / ("ropebowl-autoplay-round-" + std::to_string(::getpid()));
   fs::remove_all(data);
   const int32_t levels = CountLevels(data / "count");
-  ASSERT_GE(levels, 12);
+  ASSERT_GE(levels, 24);
   std::ostringstream out, err;
   const int code = RunCommand({"run", "--headless", "--data-dir", data.string(), "--autoplay"}, out, err);
   fs::remove_all(data);

@@ -82,6 +82,13 @@ T& ItemOf(app::LevelPlay& play, const char* name) {
 
 constexpr float kCeiling = 4.6f;  // where a finger holds a handle against the ceiling of the item levels
 
+// Where a ceiling level stands: the offset of its top handle from (-2.4, 4.25), the start of the
+// test drags below.
+Vec3 Offset(app::LevelPlay& play) {
+  const std::vector<Vec3>& handles = play.Level()->handlePositions;
+  return handles.size() > 2 ? handles[2] - Vec3{-2.4f, 4.25f, 0} : Vec3::Zero();
+}
+
 TEST(ItemLevels, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
   app::LevelPlay play(LevelIndex("Siege"), DataDir());
   auto& cannon = ItemOf<game::CannonballController>(play, "Cannon");
@@ -92,10 +99,11 @@ TEST(ItemLevels, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
   // The top handle takes the first ball into the cannon's mouth, up to the right handle, and goes
   // back; the right handle picks up the second ball on its right, carries it clear of the mouth
   // and then into it as well.
-  Drag(script, 1.6, {{-2.4f, 4.25f, 0}, {-2.4f, kCeiling, 0}, {-0.7f, kCeiling, 0}});
-  Drag(script, 5.5, {{-1.3f, 4.25f, 0}, {-1.3f, kCeiling, 0}, {-2.4f, kCeiling, 0}});
-  Drag(script, 7.5, {{-0.8f, 4.25f, 0}, {-0.8f, kCeiling, 0}, {0.8f, kCeiling, 0}, {0.8f, kCeiling, 0},
-                     {-1.0f, kCeiling, 0}});
+  const Vec3 d = Offset(play);
+  Drag(script, 1.6, {d + Vec3{-2.4f, 4.25f, 0}, d + Vec3{-2.4f, kCeiling, 0}, d + Vec3{-0.7f, kCeiling, 0}});
+  Drag(script, 5.5, {d + Vec3{-1.3f, 4.25f, 0}, d + Vec3{-1.3f, kCeiling, 0}, d + Vec3{-2.4f, kCeiling, 0}});
+  Drag(script, 7.5, {d + Vec3{-0.8f, 4.25f, 0}, d + Vec3{-0.8f, kCeiling, 0}, d + Vec3{0.8f, kCeiling, 0},
+                     d + Vec3{0.8f, kCeiling, 0}, d + Vec3{-1.0f, kCeiling, 0}});
   play.Play(script);
   play.Seconds(5.4);
   ASSERT_TRUE(cannon.isActivated);
@@ -176,11 +184,12 @@ TEST(ItemLevels, ASwitchHitTwiceClosesTheGateAgain) {
   engine::Node& bottom = *lock.moveItemRight;
   const Vec3 topClosed = top.LocalPosition(), bottomClosed = bottom.LocalPosition();
   app::InputScript script;
-  const Vec3 rest{-3.8f, 4.25f, 0}, up{-3.8f, kCeiling, 0}, inSwitch{-4.7f, kCeiling, 0};
+  const Vec3 d = Offset(play);
+  const Vec3 rest = d + Vec3{-3.8f, 4.25f, 0}, up = d + Vec3{-3.8f, kCeiling, 0}, inSwitch = d + Vec3{-4.7f, kCeiling, 0};
   Drag(script, 1.6, {rest, up, inSwitch, inSwitch, up}, 2.0);
   Drag(script, 5.0, {rest, up, inSwitch, inSwitch, up}, 2.0);
   // Then the right handle tries to pass the gate along the ceiling.
-  Drag(script, 9.0, {{-0.8f, 4.25f, 0}, {-0.8f, kCeiling, 0}, {2.5f, kCeiling, 0}});
+  Drag(script, 9.0, {d + Vec3{-0.8f, 4.25f, 0}, d + Vec3{-0.8f, kCeiling, 0}, d + Vec3{2.5f, kCeiling, 0}});
   play.Play(script);
 
   play.Seconds(4.5);

@@ -73,7 +73,7 @@ class LevelFlowTest : public services_test::ServicesTest {
   /// A new process over a fresh scene (the data folder stays).
   void Relaunch(int levelCount, int32_t counter) {
     runtime_.reset();
-    services_test::FreshProcess();
+    FreshProcess();
     runtime_.emplace();
     Launch(levelCount, counter);
   }

@@ -159,7 +159,7 @@ TEST(Handles, AHandleThatHitsATrapLosesItsRopeAloneAndPlayGoesOn) {
   EXPECT_FALSE(r.failPanel->IsActiveSelf());
 }
 
-TEST(Handles, AFingerDownAtTheEndOfPlayDropsItsHandleOnlyAtTheFirstReleaseOfTheNextLevel) {
+TEST(Handles, ADragStillHeldWhenTheLevelEndsEndsWithItAndTheNextLevelsFirstReleaseDropsNothing) {
   RigScene r;
   r.LoadAndPlay();
   DragMoverObject& top = *r.handles[2];
@@ -168,18 +168,20 @@ TEST(Handles, AFingerDownAtTheEndOfPlayDropsItsHandleOnlyAtTheFirstReleaseOfTheN
   r.Up();
   r.Frames(2);
   EXPECT_FALSE(r.Body(2).IsKinematic()) << "the release after the game end is not seen";
-  EXPECT_TRUE(top.targetMatching->IsEnabled());
   EXPECT_TRUE(top.myDragController->isFollowingMouse);
 
   r.glass->OnLevelRESET();
+  EXPECT_FALSE(top.myDragController->isFollowingMouse) << "the reset ends the drag";
   r.Load();
   r.Seconds(1.4f);
+  // The first touch of the next level grabs the left handle and lets it go: the top handle stays.
   r.Down({-3, 4, 0});
   r.Frames(2);
   r.Up();
-  r.Frames(1);
-  EXPECT_FALSE(top.myDragController->isFollowingMouse) << "the next level's first release drops it";
-  EXPECT_FALSE(top.targetMatching->IsEnabled());
+  r.Frames(10);
+  EXPECT_FALSE(top.myDragController->isFollowingMouse);
+  EXPECT_TRUE(r.Body(2).IsKinematic()) << "the top handle holds where the level put it";
+  EXPECT_EQ(top.GetNode().LocalPosition(), Vec3::Zero());
 }
 
 TEST(Glass, ATrapBreaksTheBowlOnceAndTheLevelFailsTwoSecondsLater) {

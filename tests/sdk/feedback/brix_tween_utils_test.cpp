@@ -18,12 +18,12 @@ class Host : public engine::Component {};
 class BrixTweenUtilsTest : public ::testing::Test {
  public:
   void SetUp() override {
-    BrixTweenUtils::ResetForTests();
+    BrixTweenUtils::Reset();
     host = &scene.CreateNode("host").AddComponent<Host>();
     scene.Build();
     rt.StepFrame(dt);
   }
-  void TearDown() override { BrixTweenUtils::ResetForTests(); }
+  void TearDown() override { BrixTweenUtils::Reset(); }
   void Step(float seconds) {
     for (float t = 0; t < seconds - 1e-4f; t += dt) rt.StepFrame(dt);
   }
@@ -91,7 +91,7 @@ TEST_F(BrixTweenUtilsTest, APunchAgainKillsTheFirstWhereItIsAndTheFirstTimerStil
   auto& animator = target.AddComponent<engine::Animator>();
   BrixTweenUtils::PunchObject(*host, &target);
   EXPECT_FALSE(animator.IsEnabled());
-  const auto& roots = BrixTweenUtils::PunchTweens.at(&target);
+  const auto& roots = BrixTweenUtils::PunchTweens->at(&target);
   const engine::TweenHandle firstRotation = roots.rotationTween;
   const engine::TweenHandle firstScale = roots.scaleTween;
   EXPECT_TRUE(roots.positionTween.Empty());
@@ -102,13 +102,13 @@ TEST_F(BrixTweenUtilsTest, APunchAgainKillsTheFirstWhereItIsAndTheFirstTimerStil
   EXPECT_FALSE(tweens.IsActive(firstRotation));
   EXPECT_FALSE(tweens.IsActive(firstScale));
   EXPECT_EQ(target.LocalScale(), scaleThen);  // stopped where it was
-  EXPECT_NE(BrixTweenUtils::PunchTweens.at(&target).scaleTween, firstScale);
-  EXPECT_EQ(BrixTweenUtils::PunchTweens.size(), 1u);  // the entry is reused
+  EXPECT_NE(BrixTweenUtils::PunchTweens->at(&target).scaleTween, firstScale);
+  EXPECT_EQ(BrixTweenUtils::PunchTweens->size(), 1u);  // the entry is reused
   Step(0.2f);
   EXPECT_FALSE(animator.IsEnabled());
   Step(0.1f);  // 0.8 s after the first punch, 0.3 s into the second
   EXPECT_TRUE(animator.IsEnabled());
-  EXPECT_TRUE(tweens.IsActive(BrixTweenUtils::PunchTweens.at(&target).rotationTween));
+  EXPECT_TRUE(tweens.IsActive(BrixTweenUtils::PunchTweens->at(&target).rotationTween));
   // The second punch settles on where the first was stopped.
   Step(1.0f);
   EXPECT_NEAR(target.LocalScale().x, scaleThen.x, 1e-5f);
@@ -117,7 +117,7 @@ TEST_F(BrixTweenUtilsTest, APunchAgainKillsTheFirstWhereItIsAndTheFirstTimerStil
 TEST_F(BrixTweenUtilsTest, APunchWithoutAnAnimatorAndAnEmptyNodeAreFine) {
   engine::LogCapture log;
   BrixTweenUtils::PunchObject(*host, nullptr);
-  EXPECT_TRUE(BrixTweenUtils::PunchTweens.empty());
+  EXPECT_TRUE(BrixTweenUtils::PunchTweens->empty());
   BrixTweenUtils::PunchObject(*host, &target);
   Step(1.1f);
   EXPECT_FALSE(log.Contains("routine failed", engine::LogLevel::Error));

@@ -1,6 +1,7 @@
 #pragma once
-// The running game: time, input, the service queue and the current scene. One per process in the
-// game; tests make one per test. Static services reach it through `Runtime::Current()`.
+// The running game: time, input, the service queue and the current scene. One per run (the run's
+// `RunContext` keeps it); tests make one per test. Static services reach it through
+// `Runtime::Current()`.
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "engine/math/vec.h"
 
 namespace engine {
+
+class RunContext;
 
 struct RuntimeDef {
   /// Seconds of one physics step.
@@ -31,8 +34,11 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  /// The live runtime made last, or nullptr.
+  /// The live runtime made last in the current run (`RunContext`), or nullptr.
   static Runtime* Current();
+  /// Makes this the runtime of `run` from now on (made in another run: a test that starts "a new
+  /// process" and keeps its runtime).
+  void JoinRun(RunContext& run);
 
   Scene& GetScene() { return *scene_; }
   /// Replaces the scene now (before any frame of it ran): the old one is unloaded, its nodes
@@ -62,6 +68,7 @@ class Runtime {
   void SetScreenSize(Vec2 size) { screenSize_ = size; }
 
  private:
+  friend class RunContext;
   void MoveSurvivors(Scene& from, Scene& to);
 
   RuntimeDef def_;
@@ -70,6 +77,7 @@ class Runtime {
   MainThreadQueue queue_;
   RoutineRunner routines_{time_};
   Vec2 screenSize_;
+  RunContext* context_ = nullptr;  // the run it steps; none once that run ended
   std::unique_ptr<Scene> scene_;
   std::string pendingName_;
   std::function<void(Scene&)> pendingBuild_;

@@ -24,6 +24,7 @@
 #include "sdk/services/ads/mediation_applovin_max.h"
 #include "sdk/services/analytics/amplitude_manager.h"
 #include "sdk/services/analytics/apps_flyer_manager.h"
+#include "support/test_run.h"
 
 namespace ads_test {
 
@@ -51,27 +52,21 @@ inline std::vector<std::string> Params(const platform::DeliveredEvent& e) {
 class AdsTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = engine::Paths::DataDir();
     engine::Paths::SetDataDir(dir_.path());
     engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 23, 10, 0, 0));
-    Restart();
     platform::ads::SetAdProfile(Profile());
     runtime_ = std::make_unique<engine::Runtime>();
   }
   void TearDown() override {
-    sdk::AdManager::Reset();
+    sdk::AdManager::Reset();  // the adapter goes while the runtime it posts to is still there
     runtime_.reset();
-    Restart();
-    platform::ads::ResetAdProfile();
-    engine::Clock::UseRealTime();
-    engine::Paths::SetDataDir(previous_);
+    run_.End();
   }
-  static void Restart() {
-    sdk::AdManager::Reset();
-    platform::ResetAnalyticsServices();
-    sdk::AmplitudeManager::Reset();
-    sdk::AppsFlyerManager::Reset();
-    sdk::DataModel::Reset();
+  /// A new process on the same data folder and clock, keeping the ad profile.
+  void Restart() {
+    const platform::ads::AdProfile profile = platform::ads::CurrentAdProfile();
+    run_.Restart();
+    platform::ads::SetAdProfile(profile);
   }
 
   /// Frames of 1/60 s for `seconds` (the fixed clock moves with them).
@@ -116,10 +111,8 @@ class AdsTest : public testing::Test {
   }
 
   store_test::TempDir dir_;
+  test_support::TestRun run_;  // ends before its data folder goes
   std::unique_ptr<engine::Runtime> runtime_;
-
- private:
-  std::filesystem::path previous_;
 };
 
 }  // namespace ads_test

@@ -24,6 +24,7 @@
 #include "sdk/services/config/brix_config.h"
 #include "sdk/services/config/brix_sdk_manager.h"
 #include "sdk/services/remote/firebase_manager.h"
+#include "support/test_run.h"
 
 namespace platform {
 /// Failure messages show parameters as the delivered lines hold them.
@@ -35,36 +36,20 @@ namespace services_test {
 /// Tuesday 23 December 2026, 09:00 local time.
 inline const engine::DateTime kMorning = engine::DateTime::FromParts(2026, 12, 23, 9);
 
-/// Every piece of process-wide service state back to what a new process starts with.
-inline void FreshProcess() {
-  sdk::AdManager::Reset();
-  sdk::AmplitudeManager::Reset();
-  sdk::AppsFlyerManager::Reset();
-  sdk::FirebaseManager::Reset();
-  sdk::SetConfigOverride({});
-  sdk::BrixConfig::Forget();
-  sdk::BrixSDKManager::gameContextSource = nullptr;
-  sdk::DataModel::Reset();
-  platform::ResetAnalyticsServices();
-  platform::ResetRemoteConfig();
-  platform::ads::ResetAdProfile();
-}
-
 class ServicesTest : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = engine::Paths::DataDir();
     engine::Paths::SetDataDir(dir_.path());
     engine::Clock::Fix(kMorning);
-    FreshProcess();
     runtime_.emplace();
   }
   void TearDown() override {
     runtime_.reset();
-    FreshProcess();
-    engine::Clock::UseRealTime();
-    engine::Paths::SetDataDir(previous_);
+    run_.End();
   }
+  /// What a new process starts with: every service and stand-in afresh, on the same data folder
+  /// and clock.
+  void FreshProcess() { run_.Restart(); }
 
   engine::Runtime& Rt() { return *runtime_; }
   engine::Scene& Scene() { return runtime_->GetScene(); }
@@ -90,10 +75,8 @@ class ServicesTest : public testing::Test {
   }
 
   store_test::TempDir dir_;
+  test_support::TestRun run_;  // ends before its data folder goes
   std::optional<engine::Runtime> runtime_;
-
- private:
-  std::filesystem::path previous_;
 };
 
 }  // namespace services_test

@@ -18,7 +18,7 @@ class BrixConfigTest : public testing::Test {
  protected:
   void SetUp() override {
     SetConfigOverride({});
-    BrixConfig::Forget();
+    BrixConfig::Reset();
   }
   void TearDown() override { SetUp(); }
   store_test::TempDir dir_;

@@ -52,7 +52,7 @@ class BrixSDKManagerTest : public services_test::ServicesTest {
   /// A new process over the same data folder, with nothing delivered yet.
   void NewProcess() {
     runtime_.reset();
-    services_test::FreshProcess();
+    FreshProcess();
     std::filesystem::remove(dir_ / platform::AnalyticsOutbox::kEventsFileName);
     answers.clear();
     runtime_.emplace();

@@ -55,7 +55,7 @@ TEST_F(FirebaseManagerTest, FailedFetchAnswersOnceWithoutValuesAndLogsWhy) {
                         {"invalid", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fetch);
-    services_test::FreshProcess();
+    FreshProcess();
     answers.clear();
     Server(std::string(R"({"fetch": ")") + c.fetch + R"(", "throttled_until": "2026-12-23T15:30:00"})");
     engine::LogCapture log;
