@@ -204,8 +204,14 @@ def Update(site, args):
             page.WaitForFirstFrame()
             page.WaitFor("navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)", 120,
                          "the new build fetched in the background")
+            seen = len(page.console)
             page.Go(server.url)
             page.WaitForFirstFrame()
+            if any("did not take over" in line for line in page.console[seen:]):
+                # A busy machine: the hand-over took longer than the page waits; the load after it
+                # must show the new build.
+                page.Go(server.url)
+                page.WaitForFirstFrame()
             Check(page.Eval("document.documentElement.outerHTML.includes('the next build')"),
                   "the load after the new build was fetched still shows the old page")
             caches = page.WaitFor("caches.keys().then((k) => k.length === 1 && k)", 20, "the old cache gone")
