@@ -208,8 +208,11 @@ def Update(site, args):
             page.Go(server.url)
             page.WaitForFirstFrame()
             if any("did not take over" in line for line in page.console[seen:]):
-                # A busy machine: the hand-over took longer than the page waits; the load after it
-                # must show the new build.
+                # The hand-over took longer than the page waits (a busy machine; the tab's earlier
+                # pages of the old build may hold it): the page played the build it had, and the
+                # player's next visit, in a tab of its own, plays the new one.
+                page.Go("about:blank")
+                page = chromium.NewPage()
                 page.Go(server.url)
                 page.WaitForFirstFrame()
             Check(page.Eval("document.documentElement.outerHTML.includes('the next build')"),
