@@ -15,12 +15,37 @@ struct EnumNames<Projection> {
       {{"Perspective", Projection::Perspective}, {"Orthographic", Projection::Orthographic}}};
 };
 
-Camera* Camera::Main(Scene& scene) {
-  Camera* firstEnabled = nullptr;
-  for (Camera* c : scene.FindComponents<Camera>()) {
-    if (!c->IsEnabled()) continue;
-    if (c->GetNode().CompareTag(kMainCameraTag)) return c;
+namespace {
+
+// Depth first over the active nodes below `node`, in the order of `Scene::FindComponents`: true at
+// the first enabled camera on a node tagged as the main one; `firstEnabled` keeps the first enabled
+// camera met on the way.
+bool FindMainCamera(const Node& node, Camera*& found, Camera*& firstEnabled) {
+  if (!node.IsActiveSelf()) return false;
+  for (const auto& component : node.Components()) {
+    auto* c = dynamic_cast<Camera*>(component.get());
+    if (!c || !c->IsEnabled()) continue;
+    if (node.CompareTag(kMainCameraTag)) {
+      found = c;
+      return true;
+    }
     if (!firstEnabled) firstEnabled = c;
+  }
+  for (size_t i = 0; i < node.ChildCount(); ++i) {
+    if (FindMainCamera(node.Child(i), found, firstEnabled)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Asked several times a frame (drags, hints, pointer rays, drawing): the walk stops at the main
+// camera, which scenes keep near the top, rather than collecting every camera of the scene first.
+Camera* Camera::Main(Scene& scene) {
+  Camera* found = nullptr;
+  Camera* firstEnabled = nullptr;
+  for (Node* root : scene.Roots()) {
+    if (FindMainCamera(*root, found, firstEnabled)) return found;
   }
   return firstEnabled;
 }

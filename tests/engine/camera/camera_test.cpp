@@ -97,5 +97,25 @@ TEST(CameraMain, PrefersTheTaggedCameraAndSkipsDisabledOnes) {
   EXPECT_EQ(Camera::Main(s), nullptr);
 }
 
+TEST(CameraMain, FindsATaggedCameraDeepInTheTreeAfterUntaggedOnesButNotUnderAnInactiveNode) {
+  Runtime rt;
+  Scene& s = rt.GetScene();
+  Node& rig = s.CreateNode("Rig");
+  Camera& first = rig.CreateChild("Plain").AddComponent<Camera>();
+  Node& hidden = rig.CreateChild("Hidden");
+  Node& hiddenTagged = hidden.CreateChild("Tagged");
+  hiddenTagged.SetTag("MainCamera");
+  Camera& underHidden = hiddenTagged.AddComponent<Camera>();
+  Node& deep = s.CreateNode("World").CreateChild("Far").CreateChild("Tagged");
+  deep.SetTag("MainCamera");
+  Camera& deepTagged = deep.AddComponent<Camera>();
+  s.Build();
+  EXPECT_EQ(Camera::Main(s), &underHidden);  // the first tagged one, depth first
+  hidden.SetActive(false);
+  EXPECT_EQ(Camera::Main(s), &deepTagged);
+  deepTagged.SetEnabled(false);
+  EXPECT_EQ(Camera::Main(s), &first);
+}
+
 }  // namespace
 }  // namespace engine

@@ -168,9 +168,12 @@ template <class T>
 std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
   if (!includeInactive && !IsActiveInHierarchy()) return out;
+  // Straight into `out`: the scene-wide finders walk every node several times a frame.
   VisitDepthFirst(
       [&](const Node& n) {
-        for (T* t : n.GetComponents<T>()) out.push_back(t);
+        for (const auto& c : n.components_) {
+          if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
         return false;
       },
       includeInactive);
