@@ -172,6 +172,14 @@ def Build(folder):
             web = json.load(f)
         t.Add("page frame (browser, level 1)", "%.3f ms" % web["page_frame_ms"], "native headless frame, same level",
               "%.3f ms" % web["native_frame_ms"], web["frame_ratio"], "ratio <= 2")
+        if "page_warm_frame_ms" in web:
+            levels = "levels 2-%d" % web.get("levels", 3)
+            t.Add("page frame (browser, %s, warm)" % levels, "%.3f ms" % web["page_warm_frame_ms"],
+                  "native headless frame, same levels", "%.3f ms" % web["native_warm_frame_ms"], web["warm_frame_ratio"])
+        if "window_warm_frame_ms" in web:
+            t.Add("page frame (browser, %s, warm)" % levels, "%.3f ms" % web["page_warm_frame_ms"],
+                  "native window frame, same levels, paced", "%.3f ms" % web["window_warm_frame_ms"],
+                  web["paced_frame_ratio"])
         t.Add("page: navigation to first drawn frame", "%.0f ms" % web["first_frame_ms"], "", "", None, "<= 1500 ms")
         t.Add("page: transfer size (gzip)", "%.2f MB" % (web["transfer_bytes"] / 1e6), "", "", None, "<= 8 MB")
     else:
