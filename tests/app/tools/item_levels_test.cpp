@@ -112,6 +112,30 @@ TEST(ItemLevels, TheGlassTouchesNothingUntilItStandsAtTheLevelsStart) {
   }
 }
 
+// A level whose ball or spiked ball lies against a crate, or in a cannon's mouth, is played out
+// before a finger touches it: every item starts whole, every cannon unloaded and every gate shut.
+TEST(ItemLevels, EveryLevelStartsWithItsItemsUntouched) {
+  int32_t levels = 1;
+  for (int32_t index = 0; index < levels; ++index) {
+    SCOPED_TRACE("level index " + std::to_string(index));
+    app::LevelPlay play(index, DataDir());
+    levels = static_cast<int32_t>(game::LevelManager::Instance->levelControllers.size());
+    play.Seconds(2.5);  // the fill and a second of play without a finger
+    const engine::Node& level = play.Level()->GetNode();
+    for (const auto* crate : level.GetComponentsInChildren<game::CrashableItem>()) {
+      EXPECT_FALSE(crate->isActivated) << crate->GetNode().Name() << " of " << level.Name() << " broke by itself";
+    }
+    for (const auto* cannon : level.GetComponentsInChildren<game::CannonballController>()) {
+      EXPECT_FALSE(cannon->isActivated) << cannon->GetNode().Name() << " of " << level.Name() << " loaded itself";
+    }
+    for (const auto* lock : level.GetComponentsInChildren<game::TrapDoorLockController>()) {
+      EXPECT_FALSE(lock->currentLockState) << lock->GetNode().Name() << " of " << level.Name() << " opened by itself";
+    }
+    EXPECT_FALSE(play.Lost()) << level.Name();
+  }
+  EXPECT_GE(levels, 24);
+}
+
 TEST(ItemLevels, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
   app::LevelPlay play(LevelIndex("Siege"), DataDir());
   auto& cannon = ItemOf<game::CannonballController>(play, "Cannon");
