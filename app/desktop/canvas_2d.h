@@ -53,16 +53,22 @@ class Canvas2D {
   struct Vertex {
     float x, y, u, v, r, g, b, a;
   };
-  void Push(engine::Vec2 p, engine::Vec2 uv, engine::Color c);
-  void PushSolid(engine::Vec2 p, engine::Color c) { Push(p, solid_, c); }
+  /// A run of vertices drawn with one program: text reads the atlas, shapes do not.
+  struct Run {
+    size_t first;
+    bool textured;
+  };
+  void Push(engine::Vec2 p, engine::Vec2 uv, engine::Color c, bool textured);
+  void PushSolid(engine::Vec2 p, engine::Color c) { Push(p, solid_, c, false); }
 
   FontAtlas font_;
   engine::Vec2 solid_;
-  std::unique_ptr<GlProgram> program_;
+  std::unique_ptr<GlProgram> program_, solidProgram_;
   unsigned texture_ = 0, vao_ = 0, vbo_ = 0;
-  int uScreen_ = -1;
+  int uScreen_ = -1, uSolidScreen_ = -1;
   engine::Vec2 size_;
   std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
 };
 
 }  // namespace desktop
