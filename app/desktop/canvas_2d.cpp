@@ -94,8 +94,9 @@ Canvas2D::~Canvas2D() {
   glDeleteTextures(1, &texture_);
 }
 
-void Canvas2D::Begin(Vec2 size) {
+void Canvas2D::Begin(Vec2 size, bool opaque) {
   size_ = size;
+  opaque_ = opaque;
   vertices_.clear();
   runs_.clear();
 }
@@ -189,8 +190,12 @@ void Canvas2D::End() {
   if (vertices_.empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (opaque_) {
+    glDisable(GL_BLEND);
+  } else {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  }
   for (const GlProgram* p : {solidProgram_.get(), program_.get()}) {
     p->Use();
     glUniform2f(p == program_.get() ? uScreen_ : uSolidScreen_, size_.x, size_.y);

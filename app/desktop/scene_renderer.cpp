@@ -79,9 +79,14 @@ void main() {
   if (dot(n, v) < 0.0) n = -n;
   vec3 l = normalize(kLight);
   float diffuse = max(dot(n, l), 0.0);
-  float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0);
+  // The highlight's power of 40 by squaring (x^32 x^8): a software rasteriser's pow is a log and an
+  // exponential per pixel.
+  float h = max(dot(n, normalize(l + v)), 0.0);
+  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
+  float spec = h16 * h16 * h8;
 #if SHADING == 2
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 2.0);
+  float edge = 1.0 - max(dot(n, v), 0.0);
+  float rim = edge * edge;
   vec3 tint = uColor.rgb * (0.55 + 0.45 * diffuse);
   fragColor = vec4(tint + vec3(0.9) * spec, clamp(uColor.a * 0.45 + rim * 0.55 + spec, 0.0, 1.0));
 #elif SHADING == 4
