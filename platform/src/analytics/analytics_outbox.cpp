@@ -107,8 +107,22 @@ class AnalyticsOutbox::DeliveryLock {
   /// Tries for `waitMs` milliseconds (0: once). `Held` says whether it got the lock; `Error` why
   /// not, when the file could not be opened or locked at all.
   DeliveryLock(const std::filesystem::path& file, int waitMs) : file_(file) {
-    fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Opened without blocking, so that a named pipe in the file's place fails here instead of
+    // waiting for a reader for ever; only a regular file takes deliveries.
+    fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd_ < 0) {
+      // A pipe with nobody reading it fails a writer's non-blocking open with ENXIO.
+      error_ = "cannot append to " + file.string() + ": " +
+               (errno == ENXIO ? std::string("not a regular file") : std::string(std::strerror(errno)));
+      return;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      error_ = "cannot append to " + file.string() + ": not a regular file";
+      return;
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
       error_ = "cannot append to " + file.string() + ": " + std::strerror(errno);
       return;
     }
@@ -206,23 +220,34 @@ void AnalyticsOutbox::Add(std::string_view service, std::string_view name, const
   const engine::DateTime queuedAt = engine::Clock::Now();
   int64_t dropped = 0;
   Statements& s = *statements_;
-  try {
-    Transaction transaction(db_);
-    s.insert.Bind(1, service).Bind(2, name).Bind(3, paramsJson).Bind(4, at.ticks);
-    s.insert.Bind(5, queuedAt.ticks).Bind(6, int64_t{batched ? 1 : 0});
-    s.insert.Run();
-    s.count.Step();
-    const int64_t over = s.count.Int(0) - static_cast<int64_t>(def_.maxEvents);
-    s.count.Reset();
-    if (over > 0) {
-      s.dropOldest.Bind(1, over).Run();
-      dropped = over;
+  // SQLite answers "busy" at once, without waiting its busy timeout, in some moments of another
+  // run's life on the same file (its recovery of a log that a killed run left, say); such an
+  // answer is tried again until the timeout has passed, so that no event is lost to it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    try {
+      Transaction transaction(db_);
+      s.insert.Bind(1, service).Bind(2, name).Bind(3, paramsJson).Bind(4, at.ticks);
+      s.insert.Bind(5, queuedAt.ticks).Bind(6, int64_t{batched ? 1 : 0});
+      s.insert.Run();
+      s.count.Step();
+      const int64_t over = s.count.Int(0) - static_cast<int64_t>(def_.maxEvents);
+      s.count.Reset();
+      if (over > 0) {
+        s.dropOldest.Bind(1, over).Run();
+        dropped = over;
+      }
+      transaction.Commit();
+      break;
+    } catch (const engine::sqlite::SqliteError& e) {
+      s.insert.Reset();
+      s.count.Reset();
+      s.dropOldest.Reset();
+      dropped = 0;
+      if (e.PrimaryCode() != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw Failure(e);
+      engine::Log::Debug("Analytics outbox: busy (code " + std::to_string(e.Code()) + "), trying again");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    transaction.Commit();
-  } catch (const engine::sqlite::SqliteError& e) {
-    s.insert.Reset();
-    s.count.Reset();
-    throw Failure(e);
   }
   if (dropped > 0) {
     engine::Log::Warning("Analytics queue full (" + std::to_string(def_.maxEvents) + " events): dropped the " +

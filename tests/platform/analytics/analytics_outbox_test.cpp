@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -200,6 +201,27 @@ TEST_F(OutboxTest, DeliveryRetriedByTheSameRunLeavesEachLineOnce) {
   ASSERT_EQ(delivered.size(), 5u);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(delivered[static_cast<size_t>(i) + 1].params.Find("seq")->AsInt(), i);
   EXPECT_EQ(outbox.Waiting(), 0u);
+}
+
+// A named pipe where `events.jsonl` belongs: the delivery fails at once, saying why, instead of
+// waiting for a reader for ever, and the events stay in the outbox for a later delivery.
+TEST_F(OutboxTest, NamedPipeAsEventsFileFailsTheDeliveryAndKeepsTheEvents) {
+  const auto events = dir_ / AnalyticsOutbox::kEventsFileName;
+  AnalyticsOutbox outbox(dir_.path());
+  std::filesystem::remove(events);  // opening the outbox made it
+  ASSERT_EQ(::mkfifo(events.c_str(), 0644), 0);
+  outbox.Add(kSocialService, "kept", {}, kStart, false);
+  try {
+    outbox.DeliverAll();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("events.jsonl: not a regular file"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(outbox.Waiting(), 1u);
+  std::filesystem::remove(events);
+  EXPECT_EQ(outbox.DeliverAll(), 1u);
+  ASSERT_EQ(Delivered().size(), 1u);
+  EXPECT_EQ(Delivered()[0].name, "kept");
 }
 
 TEST(LocalIsoTime, FormatsAndReadsLocalTimes) {
