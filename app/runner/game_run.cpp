@@ -12,6 +12,7 @@
 #include "app/runner/components.h"
 #include "app/runner/input_script.h"
 #include "app/runner/player_ad_viewer.h"
+#include "app/runner/run_services.h"
 #include "app/runner/script_player.h"
 #include "app/runner/summary.h"
 #include "engine/core/clock.h"
@@ -44,7 +45,7 @@ std::string ClockText(engine::DateTime t) {
 // ends with the run, and the run's log file in its data folder.
 class RunScope {
  public:
-  RunScope() = default;
+  RunScope() { HandStandIns(context_); }
   ~RunScope() {
     if (fileSink_) engine::Log::RemoveSink(fileSink_);
   }

@@ -23,6 +23,7 @@
 #include "app/runner/components.h"
 #include "app/runner/input_script.h"
 #include "app/runner/options.h"
+#include "app/runner/run_services.h"
 #include "app/runner/script_player.h"
 #include "engine/camera/camera.h"
 #include "engine/core/clock.h"
@@ -161,6 +162,7 @@ class MeasureScope {
  public:
   explicit MeasureScope(const std::filesystem::path& dataDir) : dataDir_(dataDir) {
     context_.emplace();  // the settings below are this run's
+    HandStandIns(*context_);
     std::filesystem::remove_all(dataDir_);
     std::filesystem::create_directories(dataDir_);
     engine::Paths::SetDataDir(dataDir_);

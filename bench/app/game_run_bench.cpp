@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/runner/components.h"
+#include "app/runner/run_services.h"
 #include "engine/core/clock.h"
 #include "engine/core/paths.h"
 #include "engine/core/run_context.h"
@@ -50,6 +51,7 @@ fs::path FreshDir(const std::string& name, bool inMemory = false) {
 // it.
 std::unique_ptr<engine::RunContext> NewRun(const fs::path& dir) {
   auto run = std::make_unique<engine::RunContext>();
+  app::HandStandIns(*run);
   engine::Paths::SetDataDir(dir);
   engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
   return run;

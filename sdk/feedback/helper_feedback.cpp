@@ -12,6 +12,7 @@
 #include "sdk/data/data_model.h"
 #include "sdk/data/helper.h"
 #include "sdk/feedback/timer.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 
@@ -29,7 +30,7 @@ void Helper::Vibrate(VibrationType vibrationType) {
     case VibrationType::MenuButton:
     default: return;
   }
-  platform::SharedHaptics().Play(pattern);
+  Outside().haptics->Play(pattern);
 }
 
 void Helper::VibrateSeries(engine::Component& clasim, VibrationType vibrationType, float tickDuration) {

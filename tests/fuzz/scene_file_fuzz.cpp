@@ -4,9 +4,11 @@
 // started and run for a few frames, so that every component made from fuzzed fields runs too.
 
 #include "app/runner/components.h"
+#include "app/runner/run_services.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/run_context.h"
 #include "engine/core/runtime.h"
 #include "engine/scene_data/field_codec.h"
 #include "engine/scene_data/loader.h"
@@ -20,6 +22,7 @@ bool Setup() {
   engine::Paths::SetDataDir(fuzz::ScratchDir() / "data");
   engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 23, 10, 25, 0));
   app::RegisterAllComponents();
+  app::HandStandIns(engine::RunContext::Current());  // the process's own run, which every input plays in
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/paths.h"
 #include "engine/core/runtime.h"
 #include "common/main_thread.h"
+#include "common/local_stand_ins.h"
 #include "common/stand_in.h"
 #include "platform/analytics/analytics_outbox.h"
 #include "platform/analytics/analytics_services.h"
@@ -250,11 +251,14 @@ std::string_view MediationNetworkName(MediationNetwork network) {
   return "custom";
 }
 
-IEventAnalytics& SharedEventAnalytics() { return Get().eventAnalytics; }
-IAttribution& SharedAttribution() { return Get().attribution; }
-IAdRevenue& SharedAdRevenue() { return Get().adRevenue; }
-ISocialPlatform& SharedSocialPlatform() { return Get().social; }
-IGameAnalytics& SharedGameAnalytics() { return Get().gameAnalytics; }
+void detail::AddLocalAnalytics(engine::RunContext& run, OutsideServices& services) {
+  Services& local = run.Get<detail::StandIn<Services>>().Get();
+  services.eventAnalytics = &local.eventAnalytics;
+  services.attribution = &local.attribution;
+  services.adRevenue = &local.adRevenue;
+  services.social = &local.social;
+  services.gameAnalytics = &local.gameAnalytics;
+}
 
 void SetLocalAnalyticsBehaviour(const LocalAnalyticsBehaviour& behaviour) { Get().behaviour = behaviour; }
 

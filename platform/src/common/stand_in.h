@@ -1,12 +1,14 @@
 #pragma once
 // A stand-in's instance in the run going on (`engine::RunContext`): made on first use in the run,
-// destroyed with the run or by the stand-in's reset (tests). Work queued for an instance runs only
-// while that same instance lives: a reset or the end of its run in between drops it. Main thread
-// only, like every stand-in, so no locks.
+// destroyed with the run. A reset (tests) makes it over in the same place, so that whoever was handed
+// it (the service layer) reaches the new one. Work queued for an instance runs only while that same
+// instance lives: a reset or the end of its run in between drops it. Main thread only, like every
+// stand-in, so no locks.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "common/main_thread.h"
@@ -25,16 +27,16 @@ class StandIn {
  public:
   /// The instance, made on first use.
   T& Get() {
-    if (!core_->instance) core_->instance = std::make_unique<T>();
+    if (!core_->instance) core_->instance.emplace();
     return *core_->instance;
   }
-  /// The instance if there is one.
-  T* Find() const { return core_->instance.get(); }
-  /// Drops the instance and every call queued for it.
+  /// Drops every call queued for the instance and makes it over where it was (if it was made).
   void Reset() {
     ++core_->generation;
     timers_.Clear();
+    if (!core_->instance) return;
     core_->instance.reset();
+    core_->instance.emplace();
   }
   /// Runs `fn` with the instance on the main thread (the next drain of the service queue), unless
   /// the instance was reset or its run ended since.
@@ -55,7 +57,7 @@ class StandIn {
 
  private:
   struct Core {
-    std::unique_ptr<T> instance;
+    std::optional<T> instance;  // in place: a reset keeps its address
     uint64_t generation = 0;
   };
   // Shared with the queued calls, which hold it weakly: a run that ends takes it with it.

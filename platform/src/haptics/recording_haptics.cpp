@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/local_stand_ins.h"
 #include "common/stand_in.h"
 #include "platform/haptics/haptics.h"
 
@@ -30,7 +31,7 @@ std::string_view HapticPatternName(HapticPattern pattern) {
   return i < kNames.size() ? kNames[i] : std::string_view("Unknown");
 }
 
-IHaptics& SharedHaptics() { return Get(); }
+IHaptics& detail::LocalHaptics(engine::RunContext& run) { return run.Get<RecordingHaptics>(); }
 const std::vector<HapticPattern>& RecordedHaptics() { return Get().played; }
 void SetHapticsListener(std::function<void(HapticPattern)> listener) { Get().listener = std::move(listener); }
 void ResetHaptics() {

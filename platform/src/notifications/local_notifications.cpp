@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/local_stand_ins.h"
 #include "common/stand_in.h"
 #include "engine/core/clock.h"
 #include "engine/core/file_write.h"
@@ -97,8 +98,6 @@ std::string TextField(const json& entry, const std::filesystem::path& file, size
 
 class LocalNotifications final : public ILocalNotifications {
  public:
-  LocalNotifications() : file_(engine::Paths::DataDir() / kNotificationsFileName) { Load(); }
-
   void Post(const std::string& title, const std::string& text, engine::TimeSpan delay, const std::string& smallIcon,
             const std::string& largeIcon, const std::string& data) override {
     const engine::DateTime now = engine::Clock::Now();
@@ -118,6 +117,7 @@ class LocalNotifications final : public ILocalNotifications {
     n.smallIcon = smallIcon;
     n.largeIcon = largeIcon;
     n.data = data;
+    Open();
     // The device keeps one schedule for every run: another run may have posted since this one
     // started, so the file is read again, under the lock, before this post is added to it.
     const ScheduleLock lock(file_);
@@ -134,6 +134,7 @@ class LocalNotifications final : public ILocalNotifications {
   }
 
   std::vector<LocalNotification> Scheduled() const override {
+    Open();
     std::vector<LocalNotification> out;
     const engine::DateTime now = engine::Clock::Now();
     for (const auto& n : list_) {
@@ -162,9 +163,18 @@ class LocalNotifications final : public ILocalNotifications {
     list_.erase(list_.begin(), list_.begin() + static_cast<std::ptrdiff_t>(drop));
   }
 
+  // The first call reads the schedule of the data folder in force then: the stand-in is made with
+  // its run, before the run settles on its data folder.
+  void Open() const {
+    if (opened_) return;
+    opened_ = true;
+    file_ = engine::Paths::DataDir() / kNotificationsFileName;
+    Load();
+  }
+
   // Reads the file into the schedule. At the start (`again` false) a missing file is an empty
   // schedule; read again before a post, a missing or unreadable file leaves what this run knows.
-  void Load(bool again = false) {
+  void Load(bool again = false) const {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
     try {
@@ -184,8 +194,9 @@ class LocalNotifications final : public ILocalNotifications {
     }
   }
 
-  std::filesystem::path file_;
-  std::vector<LocalNotification> list_;
+  mutable bool opened_ = false;
+  mutable std::filesystem::path file_;
+  mutable std::vector<LocalNotification> list_;
 };
 
 
@@ -240,7 +251,9 @@ void WriteNotificationsFile(const std::filesystem::path& file, const std::vector
   engine::WriteFileAtomically(file, bytes);
 }
 
-ILocalNotifications& SharedLocalNotifications() { return detail::Shared<LocalNotifications>().Get(); }
+ILocalNotifications& detail::LocalNotificationsIn(engine::RunContext& run) {
+  return run.Get<detail::StandIn<LocalNotifications>>().Get();
+}
 
 void ResetLocalNotifications() { detail::Shared<LocalNotifications>().Reset(); }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/main_thread.h"
+#include "common/local_stand_ins.h"
 #include "common/stand_in.h"
 
 #include "engine/core/clock.h"
@@ -278,7 +279,9 @@ std::filesystem::path RemoteServerFile() {
   return engine::Paths::ContentDir() / "resources" / "remote_config_server.json";
 }
 
-IRemoteConfig& SharedRemoteConfig() { return Get(); }
+IRemoteConfig& detail::LocalRemoteConfigIn(engine::RunContext& run) {
+  return run.Get<detail::StandIn<LocalRemoteConfig>>().Get();
+}
 
 void ResetRemoteConfig() {
   detail::Shared<LocalRemoteConfig>().Reset();

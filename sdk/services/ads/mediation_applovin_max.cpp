@@ -8,6 +8,7 @@
 #include "sdk/services/analytics/amplitude_manager.h"
 #include "sdk/services/analytics/apps_flyer_ad_revenue_manager.h"
 #include "sdk/services/analytics/apps_flyer_manager.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 namespace {
@@ -25,7 +26,7 @@ MediationApplovinMAX::MediationApplovinMAX(const std::string& applovinKey, const
                                            const std::string& rewarded_unit_id,
                                            LoadResultCallback intersititialFailCallback,
                                            LoadResultCallback rewardedFailCallback)
-    : MediationApplovinMAX(platform::ads::CreateMediationNetwork(), applovinKey, banner_unit_id,
+    : MediationApplovinMAX(Outside().makeAdNetwork(), applovinKey, banner_unit_id,
                            intersititial_unit_id, rewarded_unit_id, std::move(intersititialFailCallback),
                            std::move(rewardedFailCallback)) {}
 

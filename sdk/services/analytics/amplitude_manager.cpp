@@ -2,11 +2,12 @@
 
 #include "engine/core/clock.h"
 #include "sdk/data/data_model.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 
 void AmplitudeManager::InitSDK(const std::string& sdkKey) {
-  amplitude = &platform::SharedEventAnalytics();
+  amplitude = Outside().eventAnalytics;
   amplitude->SetLogging(true);
   amplitude->SetSessionTracking(true);
   amplitude->Init(sdkKey);
@@ -35,7 +36,7 @@ void AmplitudeManager::SendSessionEvent(const std::string& name, const Analytics
 }
 
 void AmplitudeManager::OnEndSession() {
-  if (!amplitude) amplitude = &platform::SharedEventAnalytics();
+  if (!amplitude) amplitude = Outside().eventAnalytics;
   amplitude->UploadNow();
 }
 

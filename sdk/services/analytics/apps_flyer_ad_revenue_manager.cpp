@@ -1,13 +1,14 @@
 #include "sdk/services/analytics/apps_flyer_ad_revenue_manager.h"
 
 #include "platform/analytics/analytics_services.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 
-void AppsFlyerAdRevenueManager::InitSDK() { platform::SharedAdRevenue().Start(); }
+void AppsFlyerAdRevenueManager::InitSDK() { Outside().adRevenue->Start(); }
 
 void AppsFlyerAdRevenueManager::LogRevenue(const std::string& adNetworkName, float adRevenueAmount) {
-  platform::SharedAdRevenue().LogAdRevenue(adNetworkName, platform::MediationNetwork::ApplovinMax, adRevenueAmount,
+  Outside().adRevenue->LogAdRevenue(adNetworkName, platform::MediationNetwork::ApplovinMax, adRevenueAmount,
                                            "USD", {{"af_quantity", "1"}});
 }
 

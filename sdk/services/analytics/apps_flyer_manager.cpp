@@ -4,6 +4,7 @@
 #include "platform/analytics/analytics_services.h"
 #include "sdk/data/data_model.h"
 #include "sdk/services/analytics/apps_flyer_ad_revenue_manager.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 
@@ -28,7 +29,7 @@ std::string_view AppsFlyerManager::AdsEventsName(AdsEvents token) {
 void AppsFlyerManager::Init(const std::string& key, const std::string& appID) {
   devKey = key;
   gameStartTime = engine::Clock::Now();
-  platform::IAttribution& attribution = platform::SharedAttribution();
+  platform::IAttribution& attribution = *Outside().attribution;
   attribution.Init(devKey.Get(), appID);
   attribution.Start();
   AppsFlyerAdRevenueManager::InitSDK();
@@ -36,12 +37,12 @@ void AppsFlyerManager::Init(const std::string& key, const std::string& appID) {
 
 void AppsFlyerManager::SendAdEvent(AdsEvents token) {
   const std::string name(AdsEventsName(token));
-  platform::SharedAttribution().SendEvent("ad_" + name, {{"ad_type", name}});
+  Outside().attribution->SendEvent("ad_" + name, {{"ad_type", name}});
 }
 
 void AppsFlyerManager::SendLevelEvent() {
   const std::string level = std::to_string(DataModel::CurrentLevel().Value());
-  platform::SharedAttribution().SendEvent("level_completion_" + level, {{"level", level}});
+  Outside().attribution->SendEvent("level_completion_" + level, {{"level", level}});
 }
 
 std::string AppsFlyerManager::QuitTimeLabel(float t) {
@@ -63,7 +64,7 @@ std::string AppsFlyerManager::QuitTimeLabel(float t) {
 void AppsFlyerManager::SendQuitTimeEvent() {
   const float t = static_cast<float>((engine::Clock::Now() - gameStartTime.Get()).TotalSeconds());
   const std::string label = QuitTimeLabel(t);
-  platform::SharedAttribution().SendEvent("quittime_" + label, {{"time", label}});
+  Outside().attribution->SendEvent("quittime_" + label, {{"time", label}});
 }
 
 void AppsFlyerManager::OnQuitHook() { SendQuitTimeEvent(); }

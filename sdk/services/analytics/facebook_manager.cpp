@@ -3,11 +3,12 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "platform/analytics/analytics_services.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 
 void FacebookManager::Init() {
-  platform::ISocialPlatform& social = platform::SharedSocialPlatform();
+  platform::ISocialPlatform& social = *Outside().social;
   if (social.IsInitialized()) {
     social.ActivateApp();
     social.SetAdvertiserTracking(true);
@@ -17,7 +18,7 @@ void FacebookManager::Init() {
 }
 
 void FacebookManager::InitCallback() {
-  platform::ISocialPlatform& social = platform::SharedSocialPlatform();
+  platform::ISocialPlatform& social = *Outside().social;
   if (social.IsInitialized()) {
     social.ActivateApp();
     social.SetAdvertiserTracking(true);
@@ -32,19 +33,19 @@ void FacebookManager::OnHideGame(bool isGameShown) {
 }
 
 void FacebookManager::SendLevelEvent(int32_t level) {
-  platform::ISocialPlatform& social = platform::SharedSocialPlatform();
+  platform::ISocialPlatform& social = *Outside().social;
   if (!social.IsInitialized()) return;
   social.LogAppEvent("level_completion", {{"level", level}});
 }
 
 void FacebookManager::SendAdEvent(const std::string& adType) {
-  platform::ISocialPlatform& social = platform::SharedSocialPlatform();
+  platform::ISocialPlatform& social = *Outside().social;
   if (!social.IsInitialized()) return;
   social.LogAppEvent("ad_request", {{"ad_type", adType}});
 }
 
 void FacebookManager::SendQuitTimeEvent(int32_t start, int32_t end) {
-  platform::ISocialPlatform& social = platform::SharedSocialPlatform();
+  platform::ISocialPlatform& social = *Outside().social;
   if (!social.IsInitialized()) return;
   social.LogAppEvent("game_quit_time", {{"time", std::to_string(start) + "_" + std::to_string(end)}});
 }

@@ -14,6 +14,7 @@
 #include "sdk/services/analytics/apps_flyer_manager.h"
 #include "sdk/services/analytics/facebook_manager.h"
 #include "sdk/services/analytics/ga_manager.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 
@@ -91,7 +92,7 @@ void BrixSDKManager::Init(FirebaseManager::ConfigCallback remoteConfigCallback) 
   AmplitudeManager::SendSessionEvent("SessionStart", start);
 }
 
-std::string BrixSDKManager::GetGameAnalyticVersion() const { return platform::SharedGameAnalytics().Version(); }
+std::string BrixSDKManager::GetGameAnalyticVersion() const { return Outside().gameAnalytics->Version(); }
 
 std::string BrixSDKManager::GameContextText(std::optional<int32_t> context) {
   if (!context) return "";

@@ -7,6 +7,7 @@
 #include "platform/notifications/local_notifications.h"
 #include "sdk/data/data_model.h"
 #include "sdk/data/helper.h"
+#include "sdk/services/outside_services.h"
 
 namespace engine {
 
@@ -54,7 +55,7 @@ void LocalNotiManager::OnFocusChanged(bool focused) {
   const int everyHours = DataModel::NotiCheckEveryHour().Value();
   if (focused || notiSended) return;
 
-  platform::ILocalNotifications& notifications = platform::SharedLocalNotifications();
+  platform::ILocalNotifications& notifications = *Outside().notifications;
   for (size_t i = 0; i < _messages.size(); ++i) {
     const int64_t hours = DelayHours(targetHour, currentHour, everyHours, static_cast<int32_t>(i));
     // A reminder due now or in the past (only a tiny interval and a long-past target hour give

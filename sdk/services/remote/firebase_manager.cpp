@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "sdk/data/text_forms.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 
@@ -11,7 +12,7 @@ void FirebaseManager::Init(ConfigCallback callback) {
 }
 
 void FirebaseManager::Init() {
-  platform::SharedRemoteConfig().CheckAndFixDependenciesAsync([](platform::DependencyStatus status) {
+  Outside().remoteConfig->CheckAndFixDependenciesAsync([](platform::DependencyStatus status) {
     if (status != platform::DependencyStatus::Available) {
       Answer({std::nullopt, false});
       return;
@@ -21,7 +22,7 @@ void FirebaseManager::Init() {
 }
 
 void FirebaseManager::StartAfterDependencyCheck() {
-  platform::IRemoteConfig& remote = platform::SharedRemoteConfig();
+  platform::IRemoteConfig& remote = *Outside().remoteConfig;
   FetchDataAsync();
   remote.SetAnalyticsCollectionEnabled(true);
   (void)remote.DefaultApp();
@@ -30,19 +31,19 @@ void FirebaseManager::StartAfterDependencyCheck() {
 void FirebaseManager::InitializeFirebase() { FetchDataAsync(); }
 
 platform::FetchHandle FirebaseManager::FetchDataAsync() {
-  platform::FetchHandle fetch = platform::SharedRemoteConfig().FetchAsync(engine::TimeSpan{0});
+  platform::FetchHandle fetch = Outside().remoteConfig->FetchAsync(engine::TimeSpan{0});
   fetch->ContinueOnMainThread(&FirebaseManager::FetchComplete);
   return fetch;
 }
 
 void FirebaseManager::FetchComplete(const platform::FetchTask& fetch) {
   (void)fetch;
-  platform::IRemoteConfig& remote = platform::SharedRemoteConfig();
+  platform::IRemoteConfig& remote = *Outside().remoteConfig;
   const platform::FetchInfo info = remote.Info();
   switch (info.status) {
     case platform::LastFetchStatus::Success:
       initialized = true;
-      remote.ActivateAsync([](bool) { Answer({platform::SharedRemoteConfig().AllValues(), true}); });
+      remote.ActivateAsync([](bool) { Answer({Outside().remoteConfig->AllValues(), true}); });
       break;
     case platform::LastFetchStatus::Failure:
       Answer({std::nullopt, false});
@@ -58,7 +59,7 @@ void FirebaseManager::FetchComplete(const platform::FetchTask& fetch) {
 }
 
 platform::ConfigValue FirebaseManager::GetValue(const std::string& key) {
-  return platform::SharedRemoteConfig().GetValue(key);
+  return Outside().remoteConfig->GetValue(key);
 }
 
 void FirebaseManager::SetDefaultValuesForRemote() {}

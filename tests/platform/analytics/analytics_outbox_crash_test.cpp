@@ -19,6 +19,7 @@
 #include "engine/store/store_test_support.h"
 #include "platform/analytics/analytics_outbox.h"
 #include "platform/analytics/analytics_services.h"
+#include "platform/stand_ins_test_support.h"
 #include "support/child_process.h"
 
 namespace platform {
@@ -34,7 +35,7 @@ constexpr const char* kChildFirstVar = "ROPEBOWL_OUTBOX_CRASH_FIRST";
   engine::Log::SetStderrLevel(engine::LogLevel::Error);
   engine::Paths::SetDataDir(dir);
   engine::Runtime runtime;
-  IEventAnalytics& analytics = SharedEventAnalytics();
+  IEventAnalytics& analytics = *platform_test::ThisRun().eventAnalytics;
   analytics.Init("crash-test-key");
   for (int seq = first;; ++seq) {
     analytics.LogEvent("e", {{"seq", seq}});

@@ -11,6 +11,7 @@
 #include "engine/core/runtime.h"
 #include "engine/store/store_test_support.h"
 #include "platform/analytics/analytics_outbox.h"
+#include "platform/stand_ins_test_support.h"
 
 namespace platform {
 namespace {
@@ -39,7 +40,7 @@ class AnalyticsServicesTest : public testing::Test {
 };
 
 TEST_F(AnalyticsServicesTest, EventAnalyticsBatchesByCountAndTimeAndUploadsOnRequest) {
-  IEventAnalytics& analytics = SharedEventAnalytics();
+  IEventAnalytics& analytics = *platform_test::ThisRun().eventAnalytics;
   analytics.LogEvent("before", {});
   analytics.Init("key");
   for (int i = 0; i < 29; ++i) analytics.LogEvent("e", {{"i", i}});
@@ -63,13 +64,13 @@ TEST_F(AnalyticsServicesTest, EventAnalyticsBatchesByCountAndTimeAndUploadsOnReq
 }
 
 TEST_F(AnalyticsServicesTest, AttributionAndAdRevenueSendTextValuesOnceStarted) {
-  IAttribution& attribution = SharedAttribution();
+  IAttribution& attribution = *platform_test::ThisRun().attribution;
   attribution.SendEvent("too_early", {{"x", "1"}});
   attribution.Init("dev-key", "app");
   attribution.Start();
   attribution.SendEvent("ad_Rewarded_Show", {{"ad_type", "Rewarded_Show"}, {"n", 3}});
-  SharedAdRevenue().Start();
-  SharedAdRevenue().LogAdRevenue("SimNet", MediationNetwork::ApplovinMax, 0.02, "USD", {{"af_quantity", "1"}});
+  platform_test::ThisRun().adRevenue->Start();
+  platform_test::ThisRun().adRevenue->LogAdRevenue("SimNet", MediationNetwork::ApplovinMax, 0.02, "USD", {{"af_quantity", "1"}});
   EXPECT_TRUE(Delivered().empty());
   Frames(1);
 
@@ -87,7 +88,7 @@ TEST_F(AnalyticsServicesTest, AttributionAndAdRevenueSendTextValuesOnceStarted) 
 }
 
 TEST_F(AnalyticsServicesTest, SocialInitAnswersOnTheQueueAndDropsEventsBefore) {
-  ISocialPlatform& social = SharedSocialPlatform();
+  ISocialPlatform& social = *platform_test::ThisRun().social;
   int done = 0;
   std::vector<bool> shown;
   social.Init([&] { ++done; }, [&](bool s) { shown.push_back(s); });
@@ -112,21 +113,21 @@ TEST_F(AnalyticsServicesTest, SocialInitAnswersOnTheQueueAndDropsEventsBefore) {
 TEST_F(AnalyticsServicesTest, FailingSocialStartCompletesUninitialised) {
   SetLocalAnalyticsBehaviour({.socialInitSucceeds = false});
   bool done = false;
-  SharedSocialPlatform().Init([&] { done = true; }, nullptr);
+  platform_test::ThisRun().social->Init([&] { done = true; }, nullptr);
   Frames(1);
   EXPECT_TRUE(done);
-  EXPECT_FALSE(SharedSocialPlatform().IsInitialized());
+  EXPECT_FALSE(platform_test::ThisRun().social->IsInitialized());
 }
 
 TEST_F(AnalyticsServicesTest, KeysReachNeitherLogNorOutboxNorEvents) {
   engine::LogCapture log;
   const std::string secret = "SECRET-KEY-4f9a";
-  SharedEventAnalytics().SetLogging(true);
-  SharedEventAnalytics().Init(secret);
-  SharedAttribution().Init(secret + "-dev", "app");
-  SharedAttribution().Start();
-  SharedEventAnalytics().LogEvent("e", {});
-  SharedAttribution().SendEvent("a", {});
+  platform_test::ThisRun().eventAnalytics->SetLogging(true);
+  platform_test::ThisRun().eventAnalytics->Init(secret);
+  platform_test::ThisRun().attribution->Init(secret + "-dev", "app");
+  platform_test::ThisRun().attribution->Start();
+  platform_test::ThisRun().eventAnalytics->LogEvent("e", {});
+  platform_test::ThisRun().attribution->SendEvent("a", {});
   Frames(1);
   ResetAnalyticsServices();  // closes the outbox, so that its file holds everything
 
@@ -139,7 +140,7 @@ TEST_F(AnalyticsServicesTest, KeysReachNeitherLogNorOutboxNorEvents) {
 
 TEST_F(AnalyticsServicesTest, ACallbackQueuedBeforeAResetFindsNothing) {
   bool done = false;
-  SharedSocialPlatform().Init([&] { done = true; }, nullptr);
+  platform_test::ThisRun().social->Init([&] { done = true; }, nullptr);
   ResetAnalyticsServices();
   Frames(1);
   EXPECT_FALSE(done);

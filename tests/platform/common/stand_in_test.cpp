@@ -42,7 +42,7 @@ struct Service {
   int calls = 0;
 };
 
-TEST(StandIn, WorkQueuedBeforeAResetNeverReachesTheNextInstance) {
+TEST(StandIn, WorkQueuedBeforeAResetNeverReachesTheInstanceMadeOverInItsPlace) {
   engine::Runtime rt;
   auto& shared = Shared<Service>();
   shared.Reset();
@@ -57,8 +57,10 @@ TEST(StandIn, WorkQueuedBeforeAResetNeverReachesTheNextInstance) {
   shared.Post([](Service& s) { s.calls += 100; });
   shared.After(0.01, [](Service& s) { s.calls += 100; });
   shared.Reset();
-  EXPECT_EQ(shared.Find(), nullptr);
+  // Made over where it was: whoever holds the instance (the service layer) holds the new one.
   Service& second = shared.Get();
+  EXPECT_EQ(&second, first);
+  EXPECT_EQ(second.calls, 0);
   shared.Post([](Service& s) { s.calls += 1; });
   rt.StepFrame(0.02f);
   rt.StepFrame(0.02f);

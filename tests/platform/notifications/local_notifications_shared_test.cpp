@@ -18,6 +18,7 @@
 #include "engine/core/paths.h"
 #include "engine/store/store_test_support.h"
 #include "platform/notifications/local_notifications.h"
+#include "platform/stand_ins_test_support.h"
 #include "support/child_process.h"
 
 namespace platform {
@@ -43,9 +44,9 @@ std::string Title(int run, int round, int post) {
   engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 23, 10, 25, 0));
   for (int round = 0; round < kRounds; ++round) {
     ResetLocalNotifications();
-    (void)SharedLocalNotifications().Scheduled();
+    (void)platform_test::ThisRun().notifications->Scheduled();
     for (int post = 0; post < kPosts; ++post) {
-      SharedLocalNotifications().Post(Title(run, round, post), "m", engine::TimeSpan::FromHours(1 + post), "icon_0",
+      platform_test::ThisRun().notifications->Post(Title(run, round, post), "m", engine::TimeSpan::FromHours(1 + post), "icon_0",
                                       "icon_1", "");
     }
   }

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/store/store_test_support.h"
+#include "platform/stand_ins_test_support.h"
 
 namespace platform {
 namespace {
@@ -43,7 +44,7 @@ class Notifications : public ::testing::Test {
 };
 
 TEST_F(Notifications, APostIsWrittenWithEveryFieldAndItsLocalFireTime) {
-  SharedLocalNotifications().Post("Emergency!🆘🆘", "Donut shop under attack.🍩🍩 Save the sprinkles!",
+  platform_test::ThisRun().notifications->Post("Emergency!🆘🆘", "Donut shop under attack.🍩🍩 Save the sprinkles!",
                                   engine::TimeSpan::FromHours(9), "icon_0", "icon_1", "");
   const auto root = nlohmann::json::parse(Read());
   ASSERT_TRUE(root.is_array());
@@ -61,18 +62,18 @@ TEST_F(Notifications, APostIsWrittenWithEveryFieldAndItsLocalFireTime) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }
   // The file reads back as it was posted.
-  EXPECT_EQ(ReadNotificationsFile(File()), SharedLocalNotifications().Scheduled());
+  EXPECT_EQ(ReadNotificationsFile(File()), platform_test::ThisRun().notifications->Scheduled());
 }
 
 TEST_F(Notifications, EarlierRunsStayUntilTheirTimeHasPassed) {
-  SharedLocalNotifications().Post("soon", "a", engine::TimeSpan::FromHours(1), "icon_0", "icon_1", "");
-  SharedLocalNotifications().Post("later", "b", engine::TimeSpan::FromHours(30), "icon_0", "icon_1", "");
+  platform_test::ThisRun().notifications->Post("soon", "a", engine::TimeSpan::FromHours(1), "icon_0", "icon_1", "");
+  platform_test::ThisRun().notifications->Post("later", "b", engine::TimeSpan::FromHours(30), "icon_0", "icon_1", "");
   // A new run two hours on: the first has been delivered.
   ResetLocalNotifications();
   engine::Clock::Advance(2 * 3600);
-  ASSERT_EQ(SharedLocalNotifications().Scheduled().size(), 1u);
+  ASSERT_EQ(platform_test::ThisRun().notifications->Scheduled().size(), 1u);
   EXPECT_EQ(ReadNotificationsFile(File()).size(), 2u);  // still there until the next rewrite
-  SharedLocalNotifications().Post("new", "c", engine::TimeSpan::FromHours(5), "icon_0", "icon_1", "x");
+  platform_test::ThisRun().notifications->Post("new", "c", engine::TimeSpan::FromHours(5), "icon_0", "icon_1", "x");
   const auto list = ReadNotificationsFile(File());
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].title, "later");
@@ -110,10 +111,10 @@ TEST_F(Notifications, WhatTheWriterWritesTheNextStartReadsBackUpToTheLimit) {
   ASSERT_GT(Read().size(), size_t{3900} * 1000);
   ASSERT_LT(Read().size(), kMaxNotificationsFileBytes);
   engine::LogCapture log;
-  SharedLocalNotifications().Post("new", "m", engine::TimeSpan::FromHours(5), "icon_0", "icon_1", "");
+  platform_test::ThisRun().notifications->Post("new", "m", engine::TimeSpan::FromHours(5), "icon_0", "icon_1", "");
   EXPECT_LE(Read().size(), kMaxNotificationsFileBytes);
   ResetLocalNotifications();
-  const std::vector<LocalNotification> again = SharedLocalNotifications().Scheduled();
+  const std::vector<LocalNotification> again = platform_test::ThisRun().notifications->Scheduled();
   EXPECT_FALSE(log.Contains("notifications", engine::LogLevel::Error));
   ASSERT_EQ(again.size(), list.size() + 1);
   EXPECT_EQ(again.back().title, "new");
@@ -121,7 +122,7 @@ TEST_F(Notifications, WhatTheWriterWritesTheNextStartReadsBackUpToTheLimit) {
 
   // Posts past the limit make room by dropping the oldest, with a warning: the file stays readable.
   for (int i = 0; i < 5; ++i) {
-    SharedLocalNotifications().Post("more " + std::to_string(i), std::string(80000, 'x'),
+    platform_test::ThisRun().notifications->Post("more " + std::to_string(i), std::string(80000, 'x'),
                                     engine::TimeSpan::FromHours(5), "icon_0", "icon_1", "");
   }
   EXPECT_TRUE(log.Contains("oldest of", engine::LogLevel::Warning));
@@ -129,7 +130,7 @@ TEST_F(Notifications, WhatTheWriterWritesTheNextStartReadsBackUpToTheLimit) {
   EXPECT_LE(Read().size(), kMaxNotificationsFileBytes);
   EXPECT_GT(Read().size(), kMaxNotificationsFileBytes - 1000);
   const std::vector<LocalNotification> kept = ReadNotificationsFile(File());
-  EXPECT_EQ(kept, SharedLocalNotifications().Scheduled());
+  EXPECT_EQ(kept, platform_test::ThisRun().notifications->Scheduled());
   EXPECT_EQ(kept.back().title, "more 4");
 
   // The writer refuses outright what it cannot keep to the limit, and leaves the file as it was.
@@ -140,14 +141,14 @@ TEST_F(Notifications, WhatTheWriterWritesTheNextStartReadsBackUpToTheLimit) {
 
 TEST_F(Notifications, AFireTimeWithoutAFormInTheFileIsNotScheduled) {
   engine::LogCapture log;
-  SharedLocalNotifications().Post("far", "m", engine::TimeSpan::FromHours(24.0 * 366 * 9000), "icon_0", "icon_1", "");
-  SharedLocalNotifications().Post("farther", "m", engine::TimeSpan{INT64_MAX}, "icon_0", "icon_1", "");
+  platform_test::ThisRun().notifications->Post("far", "m", engine::TimeSpan::FromHours(24.0 * 366 * 9000), "icon_0", "icon_1", "");
+  platform_test::ThisRun().notifications->Post("farther", "m", engine::TimeSpan{INT64_MAX}, "icon_0", "icon_1", "");
   EXPECT_TRUE(log.Contains("past the year 9999", engine::LogLevel::Error));
-  EXPECT_TRUE(SharedLocalNotifications().Scheduled().empty());
-  SharedLocalNotifications().Post("near", "m", engine::TimeSpan::FromHours(24.0 * 365 * 7000), "icon_0", "icon_1", "");
+  EXPECT_TRUE(platform_test::ThisRun().notifications->Scheduled().empty());
+  platform_test::ThisRun().notifications->Post("near", "m", engine::TimeSpan::FromHours(24.0 * 365 * 7000), "icon_0", "icon_1", "");
   ResetLocalNotifications();
-  ASSERT_EQ(SharedLocalNotifications().Scheduled().size(), 1u);
-  EXPECT_EQ(SharedLocalNotifications().Scheduled()[0].title, "near");
+  ASSERT_EQ(platform_test::ThisRun().notifications->Scheduled().size(), 1u);
+  EXPECT_EQ(platform_test::ThisRun().notifications->Scheduled()[0].title, "near");
 }
 
 TEST_F(Notifications, BadFilesAreRefusedWithWhereTheyAreBad) {
@@ -186,7 +187,7 @@ TEST_F(Notifications, BadFilesAreRefusedWithWhereTheyAreBad) {
 TEST_F(Notifications, AnUnreadableFileIsKeptAsideAndLoggedNotOverwritten) {
   Write("[{broken");
   engine::LogCapture log;
-  SharedLocalNotifications().Post("t", "m", engine::TimeSpan::FromHours(2), "icon_0", "icon_1", "");
+  platform_test::ThisRun().notifications->Post("t", "m", engine::TimeSpan::FromHours(2), "icon_0", "icon_1", "");
   EXPECT_TRUE(log.Contains("expected valid JSON", engine::LogLevel::Error));
   std::ifstream aside(dir / "notifications.json.unreadable-1", std::ios::binary);
   std::stringstream kept;

@@ -9,6 +9,7 @@
 #include "engine/core/paths.h"
 #include "engine/core/runtime.h"
 #include "engine/store/store_test_support.h"
+#include "platform/stand_ins_test_support.h"
 
 namespace platform {
 namespace {
@@ -32,7 +33,7 @@ class RemoteConfigTest : public testing::Test {
   }
   /// Fetches and steps until the fetch completes; returns the frames it took.
   int FetchAndWait() {
-    FetchHandle fetch = SharedRemoteConfig().FetchAsync(engine::TimeSpan{0});
+    FetchHandle fetch = platform_test::ThisRun().remoteConfig->FetchAsync(engine::TimeSpan{0});
     int frames = 0;
     bool continued = false;
     fetch->ContinueOnMainThread([&](const FetchTask&) { continued = true; });
@@ -50,7 +51,7 @@ class RemoteConfigTest : public testing::Test {
 
 TEST_F(RemoteConfigTest, SuccessfulFetchAnswersAfterTheLatencyAndActivates) {
   Server(R"({"latency_seconds": 0.5, "values": {"new_ads_time": 90, "name": "x", "on": true, "f": 1.5}})");
-  IRemoteConfig& remote = SharedRemoteConfig();
+  IRemoteConfig& remote = *platform_test::ThisRun().remoteConfig;
   const int frames = FetchAndWait();
   EXPECT_GE(frames, 30);
   EXPECT_LE(frames, 33);
@@ -87,7 +88,7 @@ TEST_F(RemoteConfigTest, ACacheExpirationOfZeroAlwaysAsksTheServer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expirationSeconds);
     ResetRemoteConfig();
-    IRemoteConfig& remote = SharedRemoteConfig();
+    IRemoteConfig& remote = *platform_test::ThisRun().remoteConfig;
     std::vector<int64_t> seen;
     for (const char* server : {R"({"values": {"new_ads_time": 90}})", R"({"values": {"new_ads_time": 45}})"}) {
       Server(server);
@@ -120,7 +121,7 @@ TEST_F(RemoteConfigTest, FailedAndPendingFetchesReportStatusAndReason) {
     Server(std::string(R"({"fetch": ")") + c.fetch +
            R"(", "throttled_until": "2026-12-23T15:00:00", "latency_seconds": 0, "values": {"k": 1}})");
     FetchAndWait();
-    const FetchInfo info = SharedRemoteConfig().Info();
+    const FetchInfo info = platform_test::ThisRun().remoteConfig->Info();
     EXPECT_EQ(info.status, c.status);
     if (c.status == LastFetchStatus::Failure) {
       EXPECT_EQ(info.reason, c.reason);
@@ -129,10 +130,10 @@ TEST_F(RemoteConfigTest, FailedAndPendingFetchesReportStatusAndReason) {
       EXPECT_EQ(info.throttledEndTime, engine::DateTime::FromParts(2026, 12, 23, 15));
     }
     bool activated = false;
-    SharedRemoteConfig().ActivateAsync([&](bool changed) { activated = !changed; });
+    platform_test::ThisRun().remoteConfig->ActivateAsync([&](bool changed) { activated = !changed; });
     Frames(1);
     EXPECT_TRUE(activated);
-    EXPECT_TRUE(SharedRemoteConfig().AllValues().empty()) << "a failed fetch brings no values";
+    EXPECT_TRUE(platform_test::ThisRun().remoteConfig->AllValues().empty()) << "a failed fetch brings no values";
   }
 }
 
@@ -141,7 +142,7 @@ TEST_F(RemoteConfigTest, DependencyCheckAnswersOnTheQueue) {
     SCOPED_TRACE(deps);
     Server(std::string(R"({"dependencies": ")") + deps + "\"}");
     std::optional<DependencyStatus> status;
-    SharedRemoteConfig().CheckAndFixDependenciesAsync([&](DependencyStatus s) { status = s; });
+    platform_test::ThisRun().remoteConfig->CheckAndFixDependenciesAsync([&](DependencyStatus s) { status = s; });
     EXPECT_FALSE(status);
     Frames(1);
     ASSERT_TRUE(status);

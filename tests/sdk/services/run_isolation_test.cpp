@@ -21,6 +21,7 @@
 #include "sdk/services/ads/ad_manager.h"
 #include "sdk/services/analytics/amplitude_manager.h"
 #include "sdk/services/remote/firebase_manager.h"
+#include "support/test_run.h"
 
 namespace sdk {
 namespace {
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 // One run of the game: its own context and runtime, on its own data folder.
 struct GameRun {
   explicit GameRun(const fs::path& dataDir) {
+    test_support::HandLocalStandIns(context);
     engine::Paths::SetDataDir(dataDir);
     engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 23, 9));
     runtime.emplace();

@@ -86,13 +86,6 @@ class IGameAnalytics {
   virtual std::string Version() const = 0;
 };
 
-// The shared instances (the local stand-ins), made at first use against the data folder in force.
-IEventAnalytics& SharedEventAnalytics();
-IAttribution& SharedAttribution();
-IAdRevenue& SharedAdRevenue();
-ISocialPlatform& SharedSocialPlatform();
-IGameAnalytics& SharedGameAnalytics();
-
 /// What the local stand-ins do where a real service could fail; for tests and the runner.
 struct LocalAnalyticsBehaviour {
   /// The social SDK's start succeeds.
@@ -106,8 +99,9 @@ void SetLocalAnalyticsBehaviour(const LocalAnalyticsBehaviour& behaviour);
 /// hide callback of `Init` hears of it through the service queue.
 void SimulateSocialOverlay(bool covered);
 
-/// Starts over as a new process would: closes the outbox and forgets every shared instance and
-/// behaviour, so that the next use opens the outbox of the data folder in force then. Events still
+/// The current run's stand-ins start over as in a new process, where they were (whoever was handed
+/// them keeps them): the outbox closes and every behaviour is forgotten, so that the next use opens
+/// the outbox of the data folder in force then. Events still
 /// queued stay in the outbox file for the next run. For tests and tools.
 void ResetAnalyticsServices();
 

@@ -31,9 +31,6 @@ class IHaptics {
   virtual void Play(HapticPattern pattern) = 0;
 };
 
-/// The shared instance (the local stand-in).
-IHaptics& SharedHaptics();
-
 /// Every pattern the stand-in was asked for since the last reset, oldest first.
 const std::vector<HapticPattern>& RecordedHaptics();
 /// Called after each pattern is recorded; an empty function removes the listener.

@@ -44,6 +44,9 @@ struct LocalNotification {
   friend bool operator==(const LocalNotification&, const LocalNotification&) = default;
 };
 
+/// The local stand-in (`LocalStandIns`) reads `notifications.json` of the data folder at its first
+/// call; a file it cannot read is moved aside (kept as `notifications.json.unreadable-N`) with an
+/// error in the log naming the file and the fault, and the schedule starts empty.
 class ILocalNotifications {
  public:
   virtual ~ILocalNotifications() = default;
@@ -54,11 +57,8 @@ class ILocalNotifications {
   virtual std::vector<LocalNotification> Scheduled() const = 0;
 };
 
-/// The shared instance (the local stand-in). It reads `notifications.json` of the data folder on
-/// first use; a file it cannot read is moved aside (kept as `notifications.json.unreadable-N`) with
-/// an error in the log naming the file and the fault, and the schedule starts empty.
-ILocalNotifications& SharedLocalNotifications();
-/// Starts over as a new process would (the file is read again on next use). For tests and tools.
+/// The current run's stand-in starts over as in a new process (the file is read again on next use),
+/// where it was: whoever was handed it keeps it. For tests and tools.
 void ResetLocalNotifications();
 
 /// Reads a notifications file; throws `std::runtime_error` naming the file and where it is bad.

@@ -106,9 +106,6 @@ class IRemoteConfig {
   virtual FetchInfo Info() const = 0;
 };
 
-/// The shared instance (the local stand-in).
-IRemoteConfig& SharedRemoteConfig();
-
 /// The server file that the stand-in answers from; read at every dependency check and fetch.
 /// Checks the file at once and throws `std::runtime_error` naming the file and the bad key. An empty
 /// path goes back to the shipped default, `resources/remote_config_server.json` in the content folder.

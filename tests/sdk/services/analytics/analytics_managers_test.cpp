@@ -8,6 +8,7 @@
 #include "sdk/services/analytics/apps_flyer_ad_revenue_manager.h"
 #include "sdk/services/analytics/facebook_manager.h"
 #include "sdk/services/analytics/ga_manager.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 namespace {
@@ -26,10 +27,10 @@ TEST_F(AnalyticsManagersTest, EventAnalyticsSendsNothingBeforeInitSDK) {
 
 TEST_F(AnalyticsManagersTest, EndOfSessionUploadsAtOnceThroughTheSharedInstance) {
   // Queued by the service itself; the facade has not been started, so it takes the shared instance.
-  platform::SharedEventAnalytics().Init("key");
-  platform::SharedEventAnalytics().LogEvent("queued", {});
+  sdk::Outside().eventAnalytics->Init("key");
+  sdk::Outside().eventAnalytics->LogEvent("queued", {});
   AmplitudeManager::OnEndSession();
-  EXPECT_EQ(AmplitudeManager::amplitude, &platform::SharedEventAnalytics());
+  EXPECT_EQ(AmplitudeManager::amplitude, sdk::Outside().eventAnalytics);
   const auto events = Delivered(false);
   ASSERT_EQ(events.size(), 1u) << "uploaded inside the call, without waiting for a frame or a batch";
   EXPECT_EQ(events[0].name, "queued");
@@ -205,7 +206,7 @@ TEST_F(AnalyticsManagersTest, SocialEventsWaitForTheStartAndTheOverlayPausesTheG
   EXPECT_EQ(events[2].params, (EventParams{{"ad_type", "video"}}));
   EXPECT_EQ(events[3].name, "game_quit_time");
   EXPECT_EQ(events[3].params, (EventParams{{"time", "60_90"}}));
-  EXPECT_TRUE(platform::SharedSocialPlatform().AdvertiserTracking());
+  EXPECT_TRUE(sdk::Outside().social->AdvertiserTracking());
 
   platform::SimulateSocialOverlay(true);
   Frames(1);
@@ -215,9 +216,9 @@ TEST_F(AnalyticsManagersTest, SocialEventsWaitForTheStartAndTheOverlayPausesTheG
   EXPECT_EQ(Rt().GetTime().TimeScale(), 1.0f);
 
   // A start once the SDK is up activates the app and switches tracking on again, at once.
-  platform::SharedSocialPlatform().SetAdvertiserTracking(false);
+  sdk::Outside().social->SetAdvertiserTracking(false);
   FacebookManager::Init();
-  EXPECT_TRUE(platform::SharedSocialPlatform().AdvertiserTracking());
+  EXPECT_TRUE(sdk::Outside().social->AdvertiserTracking());
   Frames(1);
   const auto again = DeliveredBy("social");
   ASSERT_EQ(again.size(), 5u);
@@ -242,7 +243,7 @@ TEST_F(AnalyticsManagersTest, GameAnalyticsStartLogsAndSwallowsAFailure) {
     GAManager::Init();
     EXPECT_TRUE(log.Contains("GA INIT Start!!!"));
     EXPECT_TRUE(log.Contains("GA INIT End!!!"));
-    EXPECT_TRUE(platform::SharedGameAnalytics().IsInitialized());
+    EXPECT_TRUE(sdk::Outside().gameAnalytics->IsInitialized());
   }
   platform::ResetAnalyticsServices();
   platform::SetLocalAnalyticsBehaviour({.gameAnalyticsInitThrows = true});

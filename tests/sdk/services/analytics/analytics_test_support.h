@@ -23,6 +23,7 @@
 #include "sdk/services/analytics/apps_flyer_manager.h"
 #include "sdk/services/config/brix_config.h"
 #include "sdk/services/config/brix_sdk_manager.h"
+#include "sdk/services/outside_services.h"
 #include "sdk/services/remote/firebase_manager.h"
 #include "support/test_run.h"
 
@@ -58,7 +59,7 @@ class ServicesTest : public testing::Test {
   }
   /// Every event delivered so far, after asking event analytics to upload its queue.
   std::vector<platform::DeliveredEvent> Delivered(bool upload = true) {
-    if (upload) platform::SharedEventAnalytics().UploadNow();
+    if (upload) sdk::Outside().eventAnalytics->UploadNow();
     return platform::ReadDeliveredEvents(dir_ / platform::AnalyticsOutbox::kEventsFileName);
   }
   /// The delivered events of one service, in order.

@@ -12,6 +12,7 @@
 #include "sdk/services/ads/mediation_applovin_max.h"
 #include "sdk/services/ads/mediation_ironsource.h"
 #include "sdk/services/analytics/analytics_test_support.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 namespace {
@@ -114,10 +115,10 @@ TEST_F(BrixSDKManagerTest, ShippedSettingsReportStartUpAndSessionWithExactParame
 
   // Every switch is on: each service has started and the remote configuration answers.
   Frames(60 * 5);
-  EXPECT_TRUE(platform::SharedAttribution().IsStarted());
-  EXPECT_TRUE(platform::SharedAdRevenue().IsStarted());
-  EXPECT_TRUE(platform::SharedSocialPlatform().IsInitialized());
-  EXPECT_TRUE(platform::SharedGameAnalytics().IsInitialized());
+  EXPECT_TRUE(sdk::Outside().attribution->IsStarted());
+  EXPECT_TRUE(sdk::Outside().adRevenue->IsStarted());
+  EXPECT_TRUE(sdk::Outside().social->IsInitialized());
+  EXPECT_TRUE(sdk::Outside().gameAnalytics->IsInitialized());
   EXPECT_TRUE(AdManager::IsInitialized());
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_TRUE(answers[0].isSuccess);
@@ -144,7 +145,7 @@ TEST_F(BrixSDKManagerTest, WithEverySwitchOffOnlyEventAnalyticsRuns) {
   EXPECT_EQ(Named("SessionStart").size(), 1u);
   EXPECT_TRUE(answers.empty()) << "the remote configuration never answers with its switch off";
   EXPECT_FALSE(AdManager::IsInitialized());
-  EXPECT_FALSE(platform::SharedAttribution().IsStarted());
+  EXPECT_FALSE(sdk::Outside().attribution->IsStarted());
 }
 
 TEST_F(BrixSDKManagerTest, MissingOrBrokenSettingsAreLoggedAndTheStartUpStillReports) {
@@ -234,7 +235,7 @@ TEST_F(BrixSDKManagerTest, DevelopmentSwitchPicksTheKeyAndNoKeyIsLogged) {
   manager.Init(nullptr);
   Frames(60 * 3);
   Rt().Quit();
-  EXPECT_TRUE(platform::SharedEventAnalytics().IsInitialized());
+  EXPECT_TRUE(sdk::Outside().eventAnalytics->IsInitialized());
   const BrixConfig& config = *manager.config;
   for (const auto& line : log.Lines()) {
     for (const std::string& secret :

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "sdk/services/analytics/analytics_test_support.h"
+#include "sdk/services/outside_services.h"
 
 namespace sdk {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(FirebaseManagerTest, SuccessAnswersEveryValueAfterActivation) {
   ASSERT_EQ(answers[0].remoteConfig->size(), 2u);
   EXPECT_EQ(answers[0].remoteConfig->at("new_ads_time").LongValue(), 90);
   EXPECT_TRUE(FirebaseManager::initialized);
-  EXPECT_TRUE(platform::SharedRemoteConfig().AnalyticsCollectionEnabled());
+  EXPECT_TRUE(sdk::Outside().remoteConfig->AnalyticsCollectionEnabled());
   EXPECT_EQ(FirebaseManager::GetValue("other").StringValue(), "x");
   EXPECT_EQ(FirebaseManager::GetValue("absent").Source(), platform::ValueSource::Static)
       << "no in-app defaults are registered";
@@ -95,8 +96,8 @@ TEST_F(FirebaseManagerTest, UnavailableServiceAnswersFailureAndFetchesNothing) {
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_FALSE(answers[0].isSuccess);
   EXPECT_FALSE(answers[0].remoteConfig);
-  EXPECT_FALSE(platform::SharedRemoteConfig().AnalyticsCollectionEnabled());
-  EXPECT_EQ(platform::SharedRemoteConfig().Info().status, platform::LastFetchStatus::Pending) << "no fetch ran";
+  EXPECT_FALSE(sdk::Outside().remoteConfig->AnalyticsCollectionEnabled());
+  EXPECT_EQ(sdk::Outside().remoteConfig->Info().status, platform::LastFetchStatus::Pending) << "no fetch ran";
 }
 
 TEST_F(FirebaseManagerTest, InitWithoutCallbackKeepsTheEarlierOneAndAsksTheServerAgain) {
