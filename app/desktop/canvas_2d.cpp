@@ -1,10 +1,9 @@
 #include "app/desktop/canvas_2d.h"
 
-#include <epoxy/gl.h>
-
 #include <cmath>
 #include <numbers>
 
+#include "app/desktop/gl_api.h"
 #include "app/desktop/gl_program.h"
 #include "app/desktop/mesh_builder.h"
 

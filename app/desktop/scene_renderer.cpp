@@ -1,12 +1,11 @@
 #include "app/desktop/scene_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 
+#include "app/desktop/gl_api.h"
 #include "app/desktop/gl_program.h"
 #include "engine/camera/camera.h"
 #include "engine/core/node.h"
