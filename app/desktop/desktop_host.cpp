@@ -335,10 +335,9 @@ void DesktopHost::DrawFrame(engine::Runtime& runtime, int width, int height) {
   const Vec2 size{static_cast<float>(v.width), static_cast<float>(v.height)};
 
   // The backdrop behind the level: a soft vertical gradient.
-  canvas_->Begin(size);
+  canvas_->Begin(size, /*opaque=*/true);
   canvas_->GradientRect({0, 0}, size, Color{0.55f, 0.72f, 0.86f, 1}, Color{0.86f, 0.93f, 0.98f, 1});
-  canvas_->End();
-  glClear(GL_DEPTH_BUFFER_BIT);
+  canvas_->End();  // drawn without the depth test, so the depth buffer is still clear for the scene
   scene_->Draw(runtime.GetScene());
 
   const double now = runtime.GetTime().UnscaledTimeSinceStart();
