@@ -25,7 +25,13 @@ def Load(folder):
     context = {}
     for path in sorted(glob.glob(os.path.join(folder, "*_bench.json"))):
         with open(path) as f:
-            data = json.load(f)
+            try:
+                data = json.load(f)
+            except ValueError:
+                # A program that stopped halfway leaves half a file: its rows are missing, the
+                # others still make the table (bench.sh has said which program failed).
+                sys.stderr.write("bench_table: %s is not whole JSON; its figures are left out\n" % path)
+                continue
         context = context or data.get("context", {})
         for b in data.get("benchmarks", []):
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":

@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "app/runner/components.h"
+#include "app/runner/run_services.h"
 #include "engine/core/clock.h"
 #include "engine/core/input.h"
 #include "engine/core/paths.h"
+#include "engine/core/run_context.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
@@ -168,6 +170,9 @@ void LevelFrame(benchmark::State& state) {
   engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
   sdk::DataModel::Reset();
   {
+    // A run of its own, handed its stand-ins as the game's front-end hands them.
+    engine::RunContext run;
+    app::HandStandIns(run);
     app::RegisterAllComponents();
     engine::Runtime rt;
     engine::LoadScene(rt.GetScene(), engine::ScenePath("game"));
