@@ -11,6 +11,9 @@
 #ifdef ROPEBOWL_HAS_DESKTOP
 #include "app/desktop/desktop_commands.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include "app/desktop/web/page.h"
+#endif
 
 namespace {
 
@@ -27,10 +30,13 @@ void UseInstalledContent() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
   UseInstalledContent();
+#ifdef __EMSCRIPTEN__
+  desktop::PreparePage(args);  // the page's own folders and arguments
+#endif
 #ifdef ROPEBOWL_HAS_DESKTOP
   desktop::RegisterDesktopCommands();
 #endif
-  const std::vector<std::string> args(argv + 1, argv + argc);
   return app::RunCommand(args, std::cout, std::cerr);
 }

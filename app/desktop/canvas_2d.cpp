@@ -1,11 +1,11 @@
 #include "app/desktop/canvas_2d.h"
 
-#include <epoxy/gl.h>
-
 #include <cmath>
 #include <numbers>
 
+#include "app/desktop/gl_api.h"
 #include "app/desktop/gl_program.h"
+#include "app/desktop/mesh_builder.h"
 
 namespace desktop {
 namespace {
@@ -37,12 +37,26 @@ void main() {
 }
 )";
 
+// Shapes without text skip the atlas: on a software rasteriser a texture read is most of a flat
+// pixel's cost, and the HUD's cards and the backdrop are most of its pixels.
+constexpr const char* kSolidFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
+}
+)";
+
 constexpr float kPi = std::numbers::pi_v<float>;
 
 }  // namespace
 
 Canvas2D::Canvas2D(const std::filesystem::path& fontFile)
-    : font_(fontFile), solid_(font_.SolidUv()), program_(std::make_unique<GlProgram>("canvas", kVertex, kFragment)) {
+    : font_(fontFile),
+      solid_(font_.SolidUv()),
+      program_(std::make_unique<GlProgram>("canvas", kVertex, kFragment)),
+      solidProgram_(std::make_unique<GlProgram>("canvas shapes", kVertex, kSolidFragment)) {
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -68,6 +82,7 @@ Canvas2D::Canvas2D(const std::filesystem::path& fontFile)
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
   glBindVertexArray(0);
   uScreen_ = program_->Uniform("uScreen");
+  uSolidScreen_ = solidProgram_->Uniform("uScreen");
   program_->Use();
   glUniform1i(program_->Uniform("uAtlas"), 0);
 }
@@ -78,12 +93,17 @@ Canvas2D::~Canvas2D() {
   glDeleteTextures(1, &texture_);
 }
 
-void Canvas2D::Begin(Vec2 size) {
+void Canvas2D::Begin(Vec2 size, bool opaque) {
   size_ = size;
+  opaque_ = opaque;
   vertices_.clear();
+  runs_.clear();
 }
 
-void Canvas2D::Push(Vec2 p, Vec2 uv, Color c) { vertices_.push_back({p.x, p.y, uv.x, uv.y, c.r, c.g, c.b, c.a}); }
+void Canvas2D::Push(Vec2 p, Vec2 uv, Color c, bool textured) {
+  if (runs_.empty() || runs_.back().textured != textured) runs_.push_back({vertices_.size(), textured});
+  vertices_.push_back({p.x, p.y, uv.x, uv.y, c.r, c.g, c.b, c.a});
+}
 
 void Canvas2D::Rect(Vec2 min, Vec2 max, Color color) { GradientRect(min, max, color, color); }
 
@@ -110,7 +130,10 @@ void Canvas2D::Quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color color) {
 void Canvas2D::Disc(Vec2 centre, float radius, Color color) { Arc(centre, 0, radius, 0, 360, color); }
 
 void Canvas2D::Arc(Vec2 centre, float inner, float outer, float startDegrees, float sweepDegrees, Color color) {
-  const int steps = std::max(4, static_cast<int>(std::ceil(std::fabs(sweepDegrees) / 6)));
+  // As many sides as keep the edge within half a pixel of the curve (a small button's corner
+  // needs three, a large disc up to one every 6 degrees).
+  const float round = static_cast<float>(RoundSegments(outer, 60));
+  const int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweepDegrees) / 360 * round)));
   auto at = [&](float degrees, float r) {
     const float a = degrees * kPi / 180;
     return Vec2{centre.x + std::sin(a) * r, centre.y + std::cos(a) * r};
@@ -143,12 +166,12 @@ void Canvas2D::Text(std::string_view text, Vec2 at, float height, Color color, T
   }
   for (const GlyphQuad& q : font_.Layout(text, at, height)) {
     // Atlas v runs down while the screen's y runs up.
-    Push(q.min, {q.uvMin.x, q.uvMax.y}, color);
-    Push({q.max.x, q.min.y}, {q.uvMax.x, q.uvMax.y}, color);
-    Push(q.max, {q.uvMax.x, q.uvMin.y}, color);
-    Push(q.min, {q.uvMin.x, q.uvMax.y}, color);
-    Push(q.max, {q.uvMax.x, q.uvMin.y}, color);
-    Push({q.min.x, q.max.y}, {q.uvMin.x, q.uvMin.y}, color);
+    Push(q.min, {q.uvMin.x, q.uvMax.y}, color, true);
+    Push({q.max.x, q.min.y}, {q.uvMax.x, q.uvMax.y}, color, true);
+    Push(q.max, {q.uvMax.x, q.uvMin.y}, color, true);
+    Push(q.min, {q.uvMin.x, q.uvMax.y}, color, true);
+    Push(q.max, {q.uvMax.x, q.uvMin.y}, color, true);
+    Push({q.min.x, q.max.y}, {q.uvMin.x, q.uvMin.y}, color, true);
   }
 }
 
@@ -166,19 +189,31 @@ void Canvas2D::End() {
   if (vertices_.empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  program_->Use();
-  glUniform2f(uScreen_, size_.x, size_.y);
+  if (opaque_) {
+    glDisable(GL_BLEND);
+  } else {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  for (const GlProgram* p : {solidProgram_.get(), program_.get()}) {
+    p->Use();
+    glUniform2f(p == program_.get() ? uScreen_ : uSolidScreen_, size_.x, size_.y);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  // In the order added, a call per run of shapes or of text.
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    const size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : vertices_.size();
+    (runs_[i].textured ? program_ : solidProgram_)->Use();
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(runs_[i].first), static_cast<GLsizei>(end - runs_[i].first));
+  }
   glBindVertexArray(0);
   vertices_.clear();
+  runs_.clear();
 }
 
 }  // namespace desktop

@@ -26,8 +26,9 @@ class Canvas2D {
 
   const FontAtlas& Font() const { return font_; }
 
-  /// Starts a batch for a framebuffer of `size` pixels.
-  void Begin(engine::Vec2 size);
+  /// Starts a batch for a framebuffer of `size` pixels. An `opaque` batch replaces what is under
+  /// its shapes instead of blending over it (a backdrop: cheaper to fill).
+  void Begin(engine::Vec2 size, bool opaque = false);
   void Rect(engine::Vec2 min, engine::Vec2 max, engine::Color color);
   /// A rectangle with rounded corners of `radius` pixels.
   void RoundedRect(engine::Vec2 min, engine::Vec2 max, float radius, engine::Color color);
@@ -53,16 +54,23 @@ class Canvas2D {
   struct Vertex {
     float x, y, u, v, r, g, b, a;
   };
-  void Push(engine::Vec2 p, engine::Vec2 uv, engine::Color c);
-  void PushSolid(engine::Vec2 p, engine::Color c) { Push(p, solid_, c); }
+  /// A run of vertices drawn with one program: text reads the atlas, shapes do not.
+  struct Run {
+    size_t first;
+    bool textured;
+  };
+  void Push(engine::Vec2 p, engine::Vec2 uv, engine::Color c, bool textured);
+  void PushSolid(engine::Vec2 p, engine::Color c) { Push(p, solid_, c, false); }
 
   FontAtlas font_;
   engine::Vec2 solid_;
-  std::unique_ptr<GlProgram> program_;
+  std::unique_ptr<GlProgram> program_, solidProgram_;
   unsigned texture_ = 0, vao_ = 0, vbo_ = 0;
-  int uScreen_ = -1;
+  int uScreen_ = -1, uSolidScreen_ = -1;
   engine::Vec2 size_;
+  bool opaque_ = false;
   std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
 };
 
 }  // namespace desktop

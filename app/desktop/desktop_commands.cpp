@@ -7,6 +7,9 @@
 
 #include "app/desktop/desktop_host.h"
 #include "app/desktop/gl_window.h"
+#ifdef __EMSCRIPTEN__
+#include "app/desktop/web/page.h"
+#endif
 #include "app/runner/command.h"
 #include "app/runner/game_run.h"
 #include "app/runner/input_script.h"
@@ -136,6 +139,7 @@ int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
     out << kPlayHelp;
     return 0;
   }
+#ifndef __EMSCRIPTEN__
   if (!GlWindow::DisplayAvailable()) {
     err << "ropebowl play: no display to open a window on (DISPLAY is not set or cannot be reached); "
            "running the headless autoplay instead\n";
@@ -144,14 +148,22 @@ int RunPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (o.run.script.empty()) o.run.autoplay = true;
     return app::RunGame(o.run, out, err);
   }
+#endif
   DesktopHostDef def;
   def.width = o.width;
   def.height = o.height;
   def.record = o.record;
-  def.fixedFrames = !o.record.empty();
+  // An autoplay plays its solutions frame for frame as a headless run does, and nobody closes its
+  // ads: they close as the ad profile says.
+  def.fixedFrames = !o.record.empty() || o.run.autoplay;
+  def.autoCloseAds = o.run.autoplay;
   def.showColliders = o.colliders;
   def.showOverlay = o.overlay;
   def.dataDir = DataDirOf(o.run);
+#ifdef __EMSCRIPTEN__
+  // The page's frames come from the browser: the run goes on after this returns.
+  return RunInPage(o.run, def, out, err);
+#endif
   std::unique_ptr<DesktopHost> host;
   try {
     host = std::make_unique<DesktopHost>(def, std::make_shared<app::PlayerAdViewer>());

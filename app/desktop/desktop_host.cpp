@@ -1,7 +1,9 @@
 #include "app/desktop/desktop_host.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cmath>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "app/desktop/canvas_2d.h"
 #include "app/desktop/dev_overlay.h"
 #include "app/desktop/frame_capture.h"
+#include "app/desktop/gl_api.h"
 #include "app/desktop/gl_window.h"
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/session_recorder.h"
@@ -45,6 +48,27 @@ std::optional<engine::Key> GameKey(SDL_Keycode key) {
   }
 }
 
+// The window events that are the game's focus. On the desktop, the window's keyboard focus; in a
+// web page, the page being shown: hidden (another tab or app, the phone locked) the game loses
+// its focus, while the browser window's own focus (its address bar, a window beside it) does not
+// pause the game.
+#ifdef __EMSCRIPTEN__
+constexpr SDL_WindowEventID kFocusLost = SDL_WINDOWEVENT_HIDDEN;
+constexpr SDL_WindowEventID kFocusGained = SDL_WINDOWEVENT_SHOWN;
+#else
+constexpr SDL_WindowEventID kFocusLost = SDL_WINDOWEVENT_FOCUS_LOST;
+constexpr SDL_WindowEventID kFocusGained = SDL_WINDOWEVENT_FOCUS_GAINED;
+#endif
+
+#ifdef __EMSCRIPTEN__
+// Browsers let a page make sound only once the player has touched, clicked or typed in it; the
+// page's start-up script makes its audio context then (web/page_pre.js), and the sound starts
+// with the first frame after that. (Made earlier, it would stay silent, and making it costs the
+// page's start a good part of a second.)
+bool SoundAllowed() { return EM_ASM_INT({ return Module["SDL2"] && Module["SDL2"].audioContext ? 1 : 0; }) != 0; }
+#else
+bool SoundAllowed() { return true; }
+#endif
 
 }  // namespace
 
@@ -61,25 +85,37 @@ DesktopHost::DesktopHost(const DesktopHostDef& def, std::shared_ptr<app::PlayerA
   ui_ = std::make_unique<UiRenderer>();
   ads_ = std::make_unique<AdOverlay>(*viewer_);
   dev_ = std::make_unique<DevOverlay>(def.dataDir);
-  // A window plays its sounds aloud; a screenshot stays silent. A machine without a sound device
-  // plays on silently.
-  if (!def.offscreen) {
-    try {
-      engine::SetAudioBackend(std::make_unique<engine::SdlAudioBackend>());
-      audioInstalled_ = true;
-    } catch (const std::exception& e) {
-      engine::Log::Warning(std::string("No sound: ") + e.what());
-    }
-  }
+  // A window plays its sounds aloud; a screenshot stays silent.
+  if (!def.offscreen) StartSound();
   if (!def.record.empty()) recorder_ = std::make_unique<SessionRecorder>(def.record);
   engine::Log::Info("Desktop front-end on " + window_->Describe());
 }
 
+void DesktopHost::StartSound() {
+  if (soundTried_ || !SoundAllowed()) return;
+  soundTried_ = true;
+  // A machine without a sound device plays on silently.
+  try {
+    engine::SetAudioBackend(std::make_unique<engine::SdlAudioBackend>());
+    audioInstalled_ = true;
+  } catch (const std::exception& e) {
+    engine::Log::Warning(std::string("No sound: ") + e.what());
+  }
+}
+
 DesktopHost::~DesktopHost() {
+#ifdef __EMSCRIPTEN__
+  if (runtime_) SDL_DelEventWatch(&DesktopHost::WatchFocus, this);
+#endif
   if (audioInstalled_) engine::SetAudioBackend(nullptr);
 }
 
 engine::Vec2 DesktopHost::GameScreen(engine::Runtime& runtime) const { return runtime.ScreenSize(); }
+
+PixelRect DesktopHost::Viewport(int width, int height) const {
+  if (def_.fillWindow) return {0, 0, std::max(1, width), std::max(1, height)};
+  return PortraitViewport(width, height);
+}
 
 void DesktopHost::Attach(engine::Runtime& runtime) {
   // The run has set its ad profile (--ads) by now.
@@ -90,6 +126,10 @@ void DesktopHost::Attach(engine::Runtime& runtime) {
   if (dev_->IsShown()) dev_->Watch(runtime.GetScene());
   lastFrame_ = Clock::now();
   frameStart_ = lastFrame_;
+#ifdef __EMSCRIPTEN__
+  if (!def_.offscreen && !runtime_) SDL_AddEventWatch(&DesktopHost::WatchFocus, this);
+  runtime_ = &runtime;
+#endif
 }
 
 void DesktopHost::PointerEvent(engine::Runtime& runtime, int kind, float windowX, float windowY, int64_t frame) {
@@ -99,7 +139,7 @@ void DesktopHost::PointerEvent(engine::Runtime& runtime, int kind, float windowX
   // Mouse events come in window units; the viewport is in drawable pixels (they differ on HiDPI).
   const Vec2 p{windowX * static_cast<float>(dw) / static_cast<float>(std::max(1, ww)),
                windowY * static_cast<float>(dh) / static_cast<float>(std::max(1, wh))};
-  const PixelRect viewport = PortraitViewport(dw, dh);
+  const PixelRect viewport = Viewport(dw, dh);
   const Vec2 drawable{static_cast<float>(dw), static_cast<float>(dh)};
   const Vec2 game = GameScreen(runtime);
   engine::Input& input = runtime.GetInput();
@@ -173,29 +213,54 @@ void DesktopHost::HandleEvent(engine::Runtime& runtime, const SDL_Event& e, int6
       break;
     }
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        const bool focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-        // A drag cannot survive the window losing the mouse: the finger is lifted where it was.
-        if (!focused && pointerHeld_) {
-          int x = 0, y = 0;
-          SDL_GetMouseState(&x, &y);
-          PointerEvent(runtime, kUp, static_cast<float>(x), static_cast<float>(y), frame);
-        }
-        if (runtime.HasFocus() != focused) {
-          runtime.SetFocus(focused);
-          if (recorder_) recorder_->Focus(frame, focused);
-        }
+#ifndef __EMSCRIPTEN__  // a page's focus changes as its events come (WatchFocus)
+      if (e.window.event == kFocusLost || e.window.event == kFocusGained) {
+        FocusChanged(runtime, e.window.event == kFocusGained, frame);
       }
+#endif
       break;
     default:
       break;
   }
 }
 
+void DesktopHost::FocusChanged(engine::Runtime& runtime, bool focused, int64_t frame) {
+  // A drag cannot survive the window losing the mouse: the finger is lifted where it was.
+  if (!focused && pointerHeld_) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    PointerEvent(runtime, kUp, static_cast<float>(x), static_cast<float>(y), frame);
+  }
+  if (runtime.HasFocus() != focused) {
+    runtime.SetFocus(focused);
+    if (recorder_) recorder_->Focus(frame, focused);
+  }
+}
+
+#ifdef __EMSCRIPTEN__
+// A hidden page gets no frames until it is shown again: its focus changes from the browser's own
+// event, between frames, so that the game hears of it (reminders, the ads' pause) before the page
+// is put to sleep, and not only once it wakes.
+int DesktopHost::WatchFocus(void* self, SDL_Event* e) {
+  auto& host = *static_cast<DesktopHost*>(self);
+  if (host.runtime_ && e->type == SDL_WINDOWEVENT && (e->window.event == kFocusLost || e->window.event == kFocusGained)) {
+    host.FocusChanged(*host.runtime_, e->window.event == kFocusGained, host.lastFrameIndex_);
+  }
+  return 0;
+}
+#endif
+
 bool DesktopHost::BeginFrame(engine::Runtime& runtime, int64_t frame, double& seconds) {
   frameStart_ = Clock::now();
   if (def_.offscreen) return true;  // the fixed frame time, as a headless run
   bool quit = false;
+  StartSound();
+  if (def_.fillWindow) {
+    int w = 0, h = 0;
+    window_->DrawableSize(w, h);
+    const Vec2 drawable{static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h))};
+    if (drawable.x != runtime.ScreenSize().x || drawable.y != runtime.ScreenSize().y) runtime.SetScreenSize(drawable);
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(runtime, e, frame, quit);
   if (ads_->Update(runtime.GetTime().UnscaledTimeSinceStart()) && recorder_) recorder_->Ad(frame, "reward");
@@ -225,6 +290,7 @@ void DesktopHost::EndFrame(engine::Runtime& runtime, int64_t) {
     dev_->AddFrame(costs);
     return;
   }
+  if (def_.autoCloseAds) ads_->AutoAct(runtime.GetTime().UnscaledTimeSinceStart(), earnReward_);
   int w = 0, h = 0;
   window_->DrawableSize(w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -237,11 +303,14 @@ void DesktopHost::EndFrame(engine::Runtime& runtime, int64_t) {
   costs.frame = Ms(drawn - frameStart_);
   dev_->TakePhysics(costs.physics, costs.physicsSteps);
   dev_->AddFrame(costs);
+  // (In a web page the browser calls each frame when the display wants one: no pacing there.)
+#ifndef __EMSCRIPTEN__
   // Pace to the game's frame rate when the display does not (no vsync, or recording fixed frames).
   const int fps = runtime.GetTime().TargetFrameRate();
   const double target = def_.fixedFrames ? 1000.0 / 60.0 : (fps > 0 ? 1000.0 / fps : 0);
   const double spent = Ms(Clock::now() - frameStart_);
   if (target > spent + 1) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(target - spent - 0.5));
+#endif
 }
 
 void DesktopHost::Finish(engine::Runtime& runtime) {
@@ -257,7 +326,7 @@ void DesktopHost::Finish(engine::Runtime& runtime) {
 }
 
 void DesktopHost::DrawFrame(engine::Runtime& runtime, int width, int height) {
-  const PixelRect v = PortraitViewport(width, height);
+  const PixelRect v = Viewport(width, height);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
   glClearColor(0.05f, 0.05f, 0.07f, 1);
@@ -266,10 +335,9 @@ void DesktopHost::DrawFrame(engine::Runtime& runtime, int width, int height) {
   const Vec2 size{static_cast<float>(v.width), static_cast<float>(v.height)};
 
   // The backdrop behind the level: a soft vertical gradient.
-  canvas_->Begin(size);
+  canvas_->Begin(size, /*opaque=*/true);
   canvas_->GradientRect({0, 0}, size, Color{0.55f, 0.72f, 0.86f, 1}, Color{0.86f, 0.93f, 0.98f, 1});
-  canvas_->End();
-  glClear(GL_DEPTH_BUFFER_BIT);
+  canvas_->End();  // drawn without the depth test, so the depth buffer is still clear for the scene
   scene_->Draw(runtime.GetScene());
 
   const double now = runtime.GetTime().UnscaledTimeSinceStart();

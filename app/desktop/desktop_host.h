@@ -42,8 +42,12 @@ struct DesktopHostDef {
   /// Show the developer overlay from the start (F1 switches it).
   bool showOverlay = false;
   /// Shown ads close by themselves when their countdown ends (offscreen runs whose script does not
-  /// act on ads, such as a screenshot of an autoplay).
+  /// act on ads, such as a screenshot of an autoplay; a window's autoplay).
   bool autoCloseAds = false;
+  /// The game's screen is the whole drawable, whatever its shape, and follows it when it changes
+  /// (a web page's canvas, which the page itself letterboxes); otherwise the run's screen is
+  /// letterboxed into the window as a portrait 9:16 box.
+  bool fillWindow = false;
   /// The data folder, for the developer overlay's event and notification lists.
   std::filesystem::path dataDir;
 };
@@ -68,7 +72,18 @@ class DesktopHost final : public app::FrameHost {
  private:
   void HandleEvent(engine::Runtime& runtime, const SDL_Event& event, int64_t frame, bool& quit);
   void PointerEvent(engine::Runtime& runtime, int kind, float windowX, float windowY, int64_t frame);
+  /// The window (or the page) gained or lost the game's focus.
+  void FocusChanged(engine::Runtime& runtime, bool focused, int64_t frame);
+#ifdef __EMSCRIPTEN__
+  static int WatchFocus(void* self, SDL_Event* event);
+  engine::Runtime* runtime_ = nullptr;
+#endif
   engine::Vec2 GameScreen(engine::Runtime& runtime) const;
+  /// Where the game is drawn in a `width` × `height` drawable.
+  PixelRect Viewport(int width, int height) const;
+  /// Installs the sound output once it may play (at once on the desktop; in a page, after the
+  /// player's first touch); tried once.
+  void StartSound();
 
   DesktopHostDef def_;
   std::shared_ptr<app::PlayerAdViewer> viewer_;
@@ -85,6 +100,7 @@ class DesktopHost final : public app::FrameHost {
   bool pointerHeld_ = false;
   bool pressOnAd_ = false;
   bool audioInstalled_ = false;
+  bool soundTried_ = false;
   int64_t lastFrameIndex_ = 0;
   std::string bannerNetwork_;
   bool earnReward_ = true;

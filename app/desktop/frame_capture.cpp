@@ -1,12 +1,12 @@
 #include "app/desktop/frame_capture.h"
 
-#include <epoxy/gl.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstring>
 #include <string>
 
+#include "app/desktop/gl_api.h"
 #include "app/desktop/gl_window.h"
 #include "engine/core/file_write.h"
 

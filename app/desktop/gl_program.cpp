@@ -1,9 +1,8 @@
 #include "app/desktop/gl_program.h"
 
-#include <epoxy/gl.h>
-
 #include <vector>
 
+#include "app/desktop/gl_api.h"
 #include "app/desktop/gl_window.h"
 
 namespace desktop {

@@ -1,13 +1,14 @@
 #include "app/desktop/gl_window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
+
+#include "app/desktop/gl_api.h"
 
 namespace desktop {
 namespace {
@@ -29,9 +30,18 @@ void IgnoreDriverLeaks(bool begin) {
 
 std::string SdlFailure(const std::string& step) { return step + " failed: " + SDL_GetError(); }
 
+#ifdef __EMSCRIPTEN__
+constexpr const char* kContextName = "Making a WebGL 2 context";
+#else
+constexpr const char* kContextName = "Making an OpenGL 3.3 core context";
+#endif
+
 }  // namespace
 
 bool GlWindow::DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#else
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && std::string(driver) == "offscreen") return false;
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
@@ -39,6 +49,7 @@ bool GlWindow::DisplayAvailable() {
   const bool ok = SDL_GetNumVideoDisplays() > 0;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return ok;
+#endif
 }
 
 GlWindow::GlWindow(const GlWindowDef& def) : offscreen_(def.offscreen) {
@@ -57,9 +68,16 @@ void GlWindow::Open(const GlWindowDef& def) {
   // mouse to a terminal and back).
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw DesktopError(SdlFailure("Starting SDL video"));
+#ifdef __EMSCRIPTEN__
+  // The browser's WebGL 2: OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -77,13 +95,14 @@ void GlWindow::Open(const GlWindowDef& def) {
   }
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
-    const std::string why = SdlFailure("Making an OpenGL 3.3 core context");
+    const std::string why = SdlFailure(kContextName);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw DesktopError(why);
   }
   SDL_GL_MakeCurrent(window_, context_);
   SDL_GL_SetSwapInterval(def.vsync && !def.offscreen ? 1 : 0);
+#ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) {
     const int version = epoxy_gl_version();
     SDL_GL_DeleteContext(context_);
@@ -92,6 +111,7 @@ void GlWindow::Open(const GlWindowDef& def) {
     throw DesktopError("The GL context is version " + std::to_string(version / 10) + "." +
                        std::to_string(version % 10) + "; the renderer needs 3.3");
   }
+#endif
 }
 
 GlWindow::~GlWindow() {

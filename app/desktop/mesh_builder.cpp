@@ -70,6 +70,14 @@ void AppendBox(MeshData& m, Vec3 size, Vec3 offset) { Append(m, BuildBox(), size
 
 }  // namespace
 
+int RoundSegments(float pixelRadius, int most) {
+  // n straight sides stray from a circle of radius r by r (1 - cos(pi / n)). Steps of 4 keep a
+  // shape that grows or shrinks from switching mesh every frame.
+  if (pixelRadius <= 0.5f) return std::min(8, most);
+  const float n = kPi / std::acos(1 - 0.5f / pixelRadius);
+  return std::clamp(4 * static_cast<int>(std::ceil(n / 4)), std::min(8, most), most);
+}
+
 MeshData BuildBox() {
   MeshData m;
   const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -100,7 +108,7 @@ MeshData BuildCapsule(float height, int segments) {
   const float radius = 0.5f;
   const float half = std::max(0.0f, height / 2 - radius);
   std::vector<ProfilePoint> profile;
-  const int capRings = 8;
+  const int capRings = std::max(2, segments * 2 / 5);
   for (int r = 0; r <= capRings; ++r) {
     const float phi = 0.5f * kPi * static_cast<float>(r) / static_cast<float>(capRings);
     profile.push_back({radius * std::sin(phi), half + radius * std::cos(phi), std::sin(phi), std::cos(phi)});

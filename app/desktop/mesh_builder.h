@@ -20,6 +20,10 @@ struct MeshData {
   std::vector<uint32_t> indices;  ///< triangles
 };
 
+/// Segments round a circle `pixelRadius` pixels across on screen so that its straight sides stray
+/// from the true curve by under half a pixel: a multiple of 4 from 8 up to `most` (the full mesh).
+int RoundSegments(float pixelRadius, int most);
+
 /// Edge 1, faces with their own normals.
 MeshData BuildBox();
 /// Diameter 1.

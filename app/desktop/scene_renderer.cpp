@@ -1,11 +1,11 @@
 #include "app/desktop/scene_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
+#include "app/desktop/gl_api.h"
 #include "app/desktop/gl_program.h"
 #include "engine/camera/camera.h"
 #include "engine/core/node.h"
@@ -46,48 +46,58 @@ void main() {
 }
 )";
 
-// One shader with a mode switch keeps the state changes of a frame few. Light comes from the upper
-// left, in front of the scene (the world's z points away from the camera).
+// One source, compiled once per way of shading (`SHADING` is the `Shading` value): a software
+// rasteriser runs every branch of a shader for every pixel, so a mode switch at run time made each
+// lit pixel pay for the glass, the fill and the liquid too, and its `discard` cost every draw the
+// early depth test. Light comes from the upper left, in front of the scene (the world's z points
+// away from the camera).
 constexpr const char* kFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
 uniform vec4 uColor;
-uniform int uShading;
 uniform float uParam;
 uniform vec3 uEye;
 out vec4 fragColor;
 const vec3 kLight = vec3(-0.45, 0.75, -0.5);
 void main() {
+#if SHADING == 1
+  fragColor = uColor;
+#elif SHADING == 3
+  float angle = degrees(atan(vLocal.x, vLocal.y));
+  if (angle < 0.0) angle += 360.0;
+  float shown = angle <= uParam ? 1.0 : 0.22;
+  fragColor = vec4(uColor.rgb, uColor.a * shown);
+#else
+#if SHADING == 4
+  if (vWorld.y > uParam) discard;
+#endif
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uEye - vWorld);
   if (!gl_FrontFacing) n = -n;
   if (dot(n, v) < 0.0) n = -n;
   vec3 l = normalize(kLight);
   float diffuse = max(dot(n, l), 0.0);
-  float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0);
-  if (uShading == 1) {
-    fragColor = uColor;
-  } else if (uShading == 2) {
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 2.0);
-    vec3 tint = uColor.rgb * (0.55 + 0.45 * diffuse);
-    fragColor = vec4(tint + vec3(0.9) * spec, clamp(uColor.a * 0.45 + rim * 0.55 + spec, 0.0, 1.0));
-  } else if (uShading == 3) {
-    float angle = degrees(atan(vLocal.x, vLocal.y));
-    if (angle < 0.0) angle += 360.0;
-    float shown = angle <= uParam ? 1.0 : 0.22;
-    fragColor = vec4(uColor.rgb, uColor.a * shown);
-  } else if (uShading == 4) {
-    if (vWorld.y > uParam) discard;
-    vec3 c = gl_FrontFacing ? uColor.rgb * (0.6 + 0.4 * diffuse) : uColor.rgb * 1.15;
-    fragColor = vec4(c + vec3(0.5) * spec, uColor.a);
-  } else {
-    vec3 c = uColor.rgb * (0.52 + 0.6 * diffuse) + vec3(0.35) * spec;
-    fragColor = vec4(c, uColor.a);
-  }
+  // The highlight's power of 40 by squaring (x^32 x^8): a software rasteriser's pow is a log and an
+  // exponential per pixel.
+  float h = max(dot(n, normalize(l + v)), 0.0);
+  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
+  float spec = h16 * h16 * h8;
+#if SHADING == 2
+  float edge = 1.0 - max(dot(n, v), 0.0);
+  float rim = edge * edge;
+  vec3 tint = uColor.rgb * (0.55 + 0.45 * diffuse);
+  fragColor = vec4(tint + vec3(0.9) * spec, clamp(uColor.a * 0.45 + rim * 0.55 + spec, 0.0, 1.0));
+#elif SHADING == 4
+  vec3 c = gl_FrontFacing ? uColor.rgb * (0.6 + 0.4 * diffuse) : uColor.rgb * 1.15;
+  fragColor = vec4(c + vec3(0.5) * spec, uColor.a);
+#else
+  vec3 c = uColor.rgb * (0.52 + 0.6 * diffuse) + vec3(0.35) * spec;
+  fragColor = vec4(c, uColor.a);
+#endif
+#endif
 }
 )";
-
 /// Key of a cached mesh whose shape depends on a ratio (two decimals are plenty on screen).
 int RatioKey(float ratio) { return static_cast<int>(std::lround(ratio * 100)); }
 
@@ -103,30 +113,32 @@ Shading ShadingOf(std::string_view shaderName) {
   return Shading::Lit;
 }
 
-SceneRenderer::SceneRenderer() : program_(std::make_unique<GlProgram>("scene", kVertex, kFragment)) {
-  uModel_ = program_->Uniform("uModel");
-  uViewProj_ = program_->Uniform("uViewProj");
-  uNormal_ = program_->Uniform("uNormal");
-  uColor_ = program_->Uniform("uColor");
-  uShading_ = program_->Uniform("uShading");
-  uParam_ = program_->Uniform("uParam");
-  uEye_ = program_->Uniform("uEye");
+SceneRenderer::SceneRenderer() {
+  for (size_t i = 0; i < programs_.size(); ++i) {
+    ShadedProgram& p = programs_[i];
+    const std::string define = "#define SHADING " + std::to_string(i) + "\n";
+    p.program = std::make_unique<GlProgram>("scene", kVertex, define + kFragment);
+    p.uModel = p.program->Uniform("uModel");
+    p.uViewProj = p.program->Uniform("uViewProj");
+    p.uNormal = p.program->Uniform("uNormal");
+    p.uColor = p.program->Uniform("uColor");
+    p.uParam = p.program->Uniform("uParam");
+    p.uEye = p.program->Uniform("uEye");
+  }
   box_ = Upload(BuildBox());
-  sphere_ = Upload(BuildSphere());
   cylinder_ = Upload(BuildCylinder());
   quad_ = Upload(BuildQuad());
-  bowl_ = Upload(BuildBowl());
   fish_ = Upload(BuildFish());
   cone_ = Upload(BuildCone());
 }
 
 SceneRenderer::~SceneRenderer() {
-  for (GpuMesh* m : {&box_, &sphere_, &cylinder_, &quad_, &bowl_, &fish_, &cone_}) Free(*m);
+  for (GpuMesh* m : {&box_, &cylinder_, &quad_, &fish_, &cone_}) Free(*m);
   for (auto& [key, m] : sized_) {
     Free(m.main);
     Free(m.trim);
   }
-  for (auto& [key, m] : capsules_) Free(m);
+  for (auto& [key, m] : round_) Free(m);
   for (auto& [key, m] : rings_) Free(m);
   for (GpuMesh& m : dynamic_) Free(m);
 }
@@ -167,11 +179,27 @@ void SceneRenderer::Free(GpuMesh& mesh) {
   mesh = {};
 }
 
-const SceneRenderer::GpuMesh& SceneRenderer::Capsule(float heightOverDiameter) {
-  const int key = RatioKey(std::max(1.0f, heightOverDiameter));
-  auto it = capsules_.find(key);
-  if (it == capsules_.end()) it = capsules_.emplace(key, Upload(BuildCapsule(static_cast<float>(key) / 100))).first;
-  return it->second;
+int SceneRenderer::Segments(const Mat4& model, int most) const {
+  // The unit mesh's widest axis after `model`, in pixels where its centre stands.
+  float widest = 0;
+  for (int c = 0; c < 3; ++c) {
+    widest = std::max(widest, Vec3{model.At(0, c), model.At(1, c), model.At(2, c)}.Length());
+  }
+  const engine::Vec4 clip = viewProj_ * engine::Vec4{model.At(0, 3), model.At(1, 3), model.At(2, 3), 1};
+  return RoundSegments(0.5f * widest * pixelsPerUnit_ / std::max(clip.w, 1e-3f), most);
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::Round(engine::MeshKind kind, int segments, float ratio) {
+  const bool capsule = kind == engine::MeshKind::Capsule;
+  const std::array<int, 3> key{static_cast<int>(kind), segments, capsule ? RatioKey(std::max(1.0f, ratio)) : 0};
+  auto it = round_.find(key);
+  if (it != round_.end()) return it->second;
+  // Rings from top to bottom keep the full meshes' proportion to the segments round.
+  MeshData data;
+  if (capsule) data = BuildCapsule(static_cast<float>(key[2]) / 100, segments);
+  else if (kind == engine::MeshKind::Bowl) data = BuildBowl(0.55f, std::max(4, segments * 4 / 7), segments);
+  else data = BuildSphere(std::max(4, segments / 3 * 2), segments);  // even: a ring on the equator
+  return round_.emplace(key, Upload(data)).first->second;
 }
 
 const SceneRenderer::GpuMesh& SceneRenderer::Ring(float widthOverDiameter) {
@@ -209,7 +237,11 @@ void SceneRenderer::Draw(engine::Scene& scene) {
   engine::Camera* camera = engine::Camera::Main(scene);
   if (!camera) return;
   view_ = camera->ViewMatrix();
-  viewProj_ = camera->ProjectionMatrix() * view_;
+  const Mat4 projection = camera->ProjectionMatrix();
+  viewProj_ = projection * view_;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  pixelsPerUnit_ = 0.5f * static_cast<float>(viewport[3]) * projection.At(1, 1);
   eye_ = camera->GetNode().Position();
   cameraRight_ = camera->GetNode().Right();
   const Vec3 towardViewer = -camera->GetNode().Forward();
@@ -229,10 +261,13 @@ void SceneRenderer::CollectColliders(engine::Scene& scene) {
     if (auto* box = dynamic_cast<engine::BoxCollider*>(c)) {
       Submit({&box_, at * Mat4::Scale(box->Size()), color, Shading::Lit});
     } else if (auto* sphere = dynamic_cast<engine::SphereCollider*>(c)) {
-      Submit({&sphere_, at * Mat4::Scale(Vec3::One() * (2 * sphere->Radius())), color, Shading::Lit});
+      const Mat4 model = at * Mat4::Scale(Vec3::One() * (2 * sphere->Radius()));
+      Submit({&Round(engine::MeshKind::Sphere, Segments(model, kSphereSegments)), model, color, Shading::Lit});
     } else if (auto* capsule = dynamic_cast<engine::CapsuleCollider*>(c)) {
       const float d = 2 * capsule->Radius();
-      Submit({&Capsule(capsule->Height() / d), at * Mat4::Scale(Vec3::One() * d), color, Shading::Lit});
+      const Mat4 model = at * Mat4::Scale(Vec3::One() * d);
+      Submit({&Round(engine::MeshKind::Capsule, Segments(model, kCapsuleSegments), capsule->Height() / d), model, color,
+              Shading::Lit});
     }
   }
 }
@@ -300,22 +335,25 @@ void SceneRenderer::CollectRenderData(engine::Scene& scene, Vec3) {
     Vec3 scale = size;
     switch (r->mesh) {
       case engine::MeshKind::Box: break;
-      case engine::MeshKind::Sphere: mesh = &sphere_, scale = Vec3::One() * size.x; break;
+      case engine::MeshKind::Sphere:
       case engine::MeshKind::Capsule:
-        mesh = &Capsule(size.x > 0 ? size.y / size.x : 1), scale = Vec3::One() * size.x;
-        break;
+      case engine::MeshKind::Bowl: mesh = nullptr, scale = Vec3::One() * size.x; break;  // chosen by size below
       case engine::MeshKind::Cylinder: mesh = &cylinder_, scale = {size.x, size.y, size.x}; break;
       case engine::MeshKind::Quad: mesh = &quad_, scale = {size.x, size.y, 1}; break;
       case engine::MeshKind::Ring: mesh = &Ring(size.x > 0 ? size.y / size.x : 0.1f), scale = Vec3::One() * size.x; break;
-      case engine::MeshKind::Bowl: mesh = &bowl_, scale = Vec3::One() * size.x; break;
       case engine::MeshKind::Fish: mesh = &fish_, scale = Vec3::One() * size.x; break;
       case engine::MeshKind::Cone: mesh = &cone_, scale = {size.x, size.y, size.x}; break;
       case engine::MeshKind::Spikes:
       case engine::MeshKind::Boards: break;  // drawn above
     }
-    DrawItem item{mesh,
-                  NodeMatrix(r->GetNode()) * AnimatorPose(r->GetNode()) * Mat4::Translate(r->center) * Mat4::Scale(scale),
-                  r->ResolvedColor(kColor), shading};
+    const Mat4 model = NodeMatrix(r->GetNode()) * AnimatorPose(r->GetNode()) * Mat4::Translate(r->center) * Mat4::Scale(scale);
+    if (!mesh) {
+      const int most = r->mesh == engine::MeshKind::Sphere  ? kSphereSegments
+                       : r->mesh == engine::MeshKind::Bowl ? kBowlSegments
+                                                            : kCapsuleSegments;
+      mesh = &Round(r->mesh, Segments(model, most), size.x > 0 ? size.y / size.x : 1);
+    }
+    DrawItem item{mesh, model, r->ResolvedColor(kColor), shading};
     if (shading == Shading::RadialFill) item.param = r->ResolvedFloat(kArc, 360);
     Submit(item);
   }
@@ -326,7 +364,8 @@ void SceneRenderer::CollectRenderData(engine::Scene& scene, Vec3) {
     // Just inside the vessel's wall, so the glass reads as a shell around the water.
     const float diameter = liquid->diameter * std::max({s.x, s.y, s.z}) * 0.94f;
     const Vec3 centre = node.Position();
-    DrawItem item{&sphere_, Mat4::TRS(centre, node.Rotation(), Vec3::One() * diameter), liquid->color, Shading::Liquid};
+    const Mat4 model = Mat4::TRS(centre, node.Rotation(), Vec3::One() * diameter);
+    DrawItem item{&Round(engine::MeshKind::Sphere, Segments(model, kSphereSegments)), model, liquid->color, Shading::Liquid};
     // The surface stays level in the world: from the bottom (empty) to the vessel's opening (full).
     item.param = centre.y + diameter / 2 * (-1 + 1.55f * liquid->Level());
     Submit(item);
@@ -379,20 +418,29 @@ void SceneRenderer::Flush() {
   glDepthFunc(GL_LEQUAL);
   // The world is left-handed, so its triangles reach the screen with mixed winding: draw both sides.
   glDisable(GL_CULL_FACE);
-  program_->Use();
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj_.m.data());
-  glUniform3f(uEye_, eye_.x, eye_.y, eye_.z);
+  const ShadedProgram* bound = nullptr;
   auto draw = [&](const DrawItem& item) {
+    const ShadedProgram& p = programs_[static_cast<size_t>(item.shading)];
+    if (&p != bound) {
+      bound = &p;
+      p.program->Use();
+      // Every program keeps its own uniforms: the camera's go in when it is first bound in a frame.
+      glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, viewProj_.m.data());
+      glUniform3f(p.uEye, eye_.x, eye_.y, eye_.z);
+    }
     const Mat4 normal = item.model.Inverse().Transposed();
-    glUniformMatrix4fv(uModel_, 1, GL_FALSE, item.model.m.data());
-    glUniformMatrix4fv(uNormal_, 1, GL_FALSE, normal.m.data());
-    glUniform4f(uColor_, item.color.r, item.color.g, item.color.b, item.color.a);
-    glUniform1i(uShading_, static_cast<int>(item.shading));
-    glUniform1f(uParam_, item.param);
+    glUniformMatrix4fv(p.uModel, 1, GL_FALSE, item.model.m.data());
+    glUniformMatrix4fv(p.uNormal, 1, GL_FALSE, normal.m.data());
+    glUniform4f(p.uColor, item.color.r, item.color.g, item.color.b, item.color.a);
+    glUniform1f(p.uParam, item.param);
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
   };
+  // Opaque surfaces by program, nearest first within one, so the depth test spares hidden pixels.
+  std::stable_sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.shading != b.shading ? a.shading < b.shading : a.depth < b.depth;
+  });
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   for (const DrawItem& item : opaque_) draw(item);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/desktop/mesh_builder.h"
@@ -78,7 +79,12 @@ class SceneRenderer {
   GpuMesh Upload(const MeshData& data);
   void UploadDynamic(GpuMesh& mesh, const MeshData& data);
   void Free(GpuMesh& mesh);
-  const GpuMesh& Capsule(float heightOverDiameter);
+  /// How many segments round a curved unit mesh drawn with `model` needs to look round where it
+  /// stands on screen, at most `most` (the full mesh).
+  int Segments(const engine::Mat4& model, int most) const;
+  /// A sphere, a bowl or a capsule (of `heightOverDiameter`) of `segments` round, cached.
+  const GpuMesh& Round(engine::MeshKind kind, int segments, float heightOverDiameter = 1);
+  static constexpr int kSphereSegments = 24, kBowlSegments = 28, kCapsuleSegments = 20;
   const GpuMesh& Ring(float widthOverDiameter);
   struct TwoToneGpu {
     GpuMesh main, trim;
@@ -92,16 +98,21 @@ class SceneRenderer {
   void CollectRenderData(engine::Scene& scene, engine::Vec3 towardViewer);
   void Flush();
 
-  std::unique_ptr<GlProgram> program_;
-  int uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uShading_ = -1, uParam_ = -1, uEye_ = -1;
-  GpuMesh box_, sphere_, cylinder_, quad_, bowl_, fish_, cone_;
-  std::map<int, GpuMesh> capsules_, rings_;
+  struct ShadedProgram {
+    std::unique_ptr<GlProgram> program;
+    int uModel = -1, uViewProj = -1, uNormal = -1, uColor = -1, uParam = -1, uEye = -1;
+  };
+  std::array<ShadedProgram, 5> programs_;  // by `Shading`
+  GpuMesh box_, cylinder_, quad_, fish_, cone_;
+  std::map<int, GpuMesh> rings_;
+  std::map<std::array<int, 3>, GpuMesh> round_;  // by kind, segments and a capsule's proportion
   std::map<std::array<int, 4>, TwoToneGpu> sized_;
   // Per-frame strips (ropes) and sprites (particles, drops), rebuilt every frame.
   std::deque<GpuMesh> dynamic_;  // stable addresses: draw items point into it
   size_t dynamicUsed_ = 0;
   engine::Mat4 view_, viewProj_;
   engine::Vec3 eye_;
+  float pixelsPerUnit_ = 1;  // viewport pixels per world unit at clip w = 1
   engine::Vec3 cameraRight_{1, 0, 0};
   std::vector<DrawItem> opaque_, blended_;
   SceneDrawStats stats_;

@@ -118,54 +118,6 @@ FrameLimit FramesToRun(const RunOptions& options, const InputScript& script, con
   return limit;
 }
 
-// Steps the frames until the first end: the limit, the script's quit, the host closing, the game
-// asking to quit or the autoplay done. Throws `UsageError` for a script event that cannot be sent
-// and `AutoplayFailure` for a level the autoplay does not win.
-void LoopFrames(engine::Runtime& rt, const RunOptions& options, const FrameLimit& limit, const InputScript& script,
-                FrameHost* host, std::ostream& err, RunReport& report) {
-  ScriptPlayer player(script, rt);
-  std::optional<AutoPlayer> autoplay;
-  if (options.autoplay) autoplay.emplace(rt, options.levels, err);
-  if (host) host->Attach(rt);
-  double elapsed = 0;
-  for (;;) {
-    if (report.frames >= limit.frames) {
-      report.ended = limit.reason;
-      break;
-    }
-    if (player.SendDue(report.frames, elapsed)) {
-      report.ended = "quit";
-      break;
-    }
-    double frameSeconds = options.dt;
-    if (host && !host->BeginFrame(rt, report.frames, frameSeconds)) {
-      report.ended = "quit";
-      break;
-    }
-    if (autoplay) autoplay->BeforeFrame(elapsed);
-    const auto stepStart = std::chrono::steady_clock::now();
-    rt.StepFrame(static_cast<float>(frameSeconds));
-    report.stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
-    if (host) host->EndFrame(rt, report.frames);
-    ++report.frames;
-    // Without a host every frame is the fixed one: count them, so that no rounding builds up.
-    elapsed = host ? elapsed + frameSeconds : static_cast<double>(report.frames) * options.dt;
-    if (rt.QuitRequested()) {
-      report.ended = "requested";
-      break;
-    }
-    if (autoplay && autoplay->AfterFrame(elapsed)) {
-      report.ended = "autoplay";
-      break;
-    }
-  }
-  report.seconds = elapsed;
-  if (host) host->Finish(rt);
-  if (const size_t unsent = player.Unsent()) {
-    engine::Log::Info(std::to_string(unsent) + " script event(s) came after the end of the run and were not sent");
-  }
-}
-
 // `--level N`: the level counter goes to N before the first frame, whose start-up loads the
 // level that the counter picks. Setting the counter (not only the first load) lets the game go on
 // from there, as a designer who opens a level expects.
@@ -181,12 +133,33 @@ void StartAtLevel(engine::Runtime& rt, int32_t level) {
 
 }  // namespace
 
-int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host) {
+// Everything a run holds between its frames. Members are destroyed in reverse: the script's and
+// the autoplay's players, then the runtime, then the run's context.
+struct GameRun::State {
+  State(const RunOptions& o, std::ostream& out, std::ostream& err, FrameHost* host)
+      : options(o), out(out), err(err), host(host) {}
+
+  RunOptions options;
+  std::ostream& out;
+  std::ostream& err;
+  FrameHost* host;
   RunScope scope;
   InputScript script;
   FrameLimit limit;
   engine::DateTime start;
-  try {
+  std::unique_ptr<engine::Runtime> rt;
+  RunReport report;
+  /// Unscaled seconds run so far.
+  double elapsed = 0;
+  std::optional<ScriptPlayer> player;
+  std::optional<AutoPlayer> autoplay;
+  /// Between a successful `Start` and the run's end.
+  bool running = false;
+  /// Set once the run has ended with a code: what `End` returns.
+  std::optional<int> exitCode;
+
+  // The set-up before the runtime is made; throws `UsageError`.
+  void SetUp() {
     UseContent(options);
     if (!options.script.empty()) script = LoadInputScript(options.script);
     UseDataFolder(options, scope);
@@ -195,45 +168,156 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, Fra
     start = options.clock.value_or(engine::Clock::RealNow());
     engine::Clock::Fix(start);
     limit = FramesToRun(options, script, host);
-  } catch (const UsageError& e) {
-    err << "ropebowl run: " << e.what() << "\n";
-    return 2;
   }
 
-  engine::RuntimeDef def;
-  def.advanceFixedClock = true;
-  def.screenSize = {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
-  engine::Runtime rt(def);
-  RunReport report;
-  report.runtime = &rt;
-  try {
+  // The runtime, the game scene and what plays it.
+  void LoadGame() {
+    engine::RuntimeDef def;
+    def.advanceFixedClock = true;
+    def.screenSize = {static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)};
+    rt = std::make_unique<engine::Runtime>(def);
+    report.runtime = rt.get();
     RegisterAllComponents();
     const auto scenePath = engine::ScenePath("game");
-    engine::Log::Info("Headless run of " + scenePath.string() + ", frame time " + OptionNumberText(options.dt) +
+    engine::Log::Info("Game run of " + scenePath.string() + ", frame time " + OptionNumberText(options.dt) +
                       " s, clock from " + ClockText(start));
-    engine::LoadScene(rt.GetScene(), scenePath);
-    if (options.level) StartAtLevel(rt, *options.level);
-    LoopFrames(rt, options, limit, script, host, err, report);
-  } catch (const UsageError& e) {
-    rt.Quit();
-    err << "ropebowl run: " << e.what() << "\n";
-    engine::Log::Debug(std::string("Run stopped: ") + e.what());  // for log.txt; stderr has it already
-    return 2;
-  } catch (const std::exception& e) {
-    // Still send the quit call where the scene got going, so that what the game keeps is saved.
+    engine::LoadScene(rt->GetScene(), scenePath);
+    if (options.level) StartAtLevel(*rt, *options.level);
+    player.emplace(script, *rt);
+    if (options.autoplay) autoplay.emplace(*rt, options.levels, err);
+    if (host) host->Attach(*rt);
+  }
+
+  // One frame; returns why the run ends with it (the summary's "ended"), or nothing while it goes
+  // on. Throws `UsageError` for a script event that cannot be sent and `AutoplayFailure` for a
+  // level the autoplay does not win.
+  std::optional<std::string> StepFrame() {
+    if (report.frames >= limit.frames) return limit.reason;
+    if (player->SendDue(report.frames, elapsed)) return "quit";
+    double frameSeconds = options.dt;
+    if (host && !host->BeginFrame(*rt, report.frames, frameSeconds)) return "quit";
+    if (autoplay) autoplay->BeforeFrame(elapsed);
+    const auto stepStart = std::chrono::steady_clock::now();
+    rt->StepFrame(static_cast<float>(frameSeconds));
+    report.stepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
+    if (host) host->EndFrame(*rt, report.frames);
+    ++report.frames;
+    // Without a host every frame is the fixed one: count them, so that no rounding builds up.
+    elapsed = host ? elapsed + frameSeconds : static_cast<double>(report.frames) * options.dt;
+    if (rt->QuitRequested()) return "requested";
+    if (autoplay && autoplay->AfterFrame(elapsed)) return "autoplay";
+    return std::nullopt;
+  }
+
+  // The host's last drawing and what the run leaves unsent, after the last frame.
+  void Finish() {
+    report.seconds = elapsed;
+    if (host) host->Finish(*rt);
+    if (const size_t unsent = player->Unsent()) {
+      engine::Log::Info(std::to_string(unsent) + " script event(s) came after the end of the run and were not sent");
+    }
+  }
+
+  // The run stopped by an exception once its runtime was made: the quit call where the scene got
+  // going, so that what the game keeps is saved, and the message.
+  void Fail(const std::exception& e) {
+    player.reset();
+    autoplay.reset();
+    running = false;
+    if (dynamic_cast<const UsageError*>(&e) != nullptr) {
+      rt->Quit();
+      err << "ropebowl run: " << e.what() << "\n";
+      engine::Log::Debug(std::string("Run stopped: ") + e.what());  // for log.txt; stderr has it already
+      exitCode = 2;
+      return;
+    }
     try {
-      if (rt.GetScene().IsBuilt()) rt.Quit();
+      if (rt->GetScene().IsBuilt()) rt->Quit();
     } catch (const std::exception& again) {
       engine::Log::Error(std::string("The quit call failed too: ") + again.what());
     }
     err << "ropebowl run: " << e.what() << "\n";
     engine::Log::Debug(std::string("Run failed: ") + e.what());
-    return 1;
+    exitCode = 1;
   }
+};
+
+GameRun::GameRun(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host)
+    : s_(std::make_unique<State>(options, out, err, host)) {}
+
+GameRun::~GameRun() = default;
+
+bool GameRun::Start() {
+  State& s = *s_;
+  if (s.running || s.exitCode) return s.running;
+  try {
+    s.SetUp();
+  } catch (const UsageError& e) {
+    s.err << "ropebowl run: " << e.what() << "\n";
+    s.exitCode = 2;
+    return false;
+  }
+  try {
+    s.LoadGame();
+  } catch (const std::exception& e) {
+    s.Fail(e);
+    return false;
+  }
+  s.running = true;
+  return true;
+}
+
+bool GameRun::Frame() {
+  State& s = *s_;
+  if (!s.running) return false;
+  try {
+    if (auto ended = s.StepFrame()) {
+      s.report.ended = std::move(*ended);
+      s.running = false;
+    }
+  } catch (const std::exception& e) {
+    s.Fail(e);
+  }
+  return s.running;
+}
+
+int GameRun::End() {
+  State& s = *s_;
+  if (s.exitCode) return *s.exitCode;
+  if (!s.rt) return s.exitCode.emplace(1);  // never started
+  // Ended by its front-end between frames, as a quit.
+  if (s.running) s.report.ended = "quit";
+  s.running = false;
+  try {
+    s.Finish();
+  } catch (const std::exception& e) {
+    s.Fail(e);
+    return *s.exitCode;
+  }
+  s.player.reset();
+  s.autoplay.reset();
+  s.exitCode = 0;
   // The quit call, as when the application quits; then the summary.
-  rt.Quit();
-  out << BuildSummary(report).dump() << std::endl;
+  s.rt->Quit();
+  s.out << BuildSummary(s.report).dump() << std::endl;
   return 0;
+}
+
+nlohmann::json GameRun::Summary() const {
+  if (!s_->rt) return nlohmann::json::object();
+  RunReport report = s_->report;
+  report.seconds = s_->elapsed;
+  if (s_->running) report.ended = "running";
+  return BuildSummary(report);
+}
+
+int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host) {
+  GameRun run(options, out, err, host);
+  if (run.Start()) {
+    while (run.Frame()) {
+    }
+  }
+  return run.End();
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "app/runner/options.h"
 
@@ -40,9 +41,39 @@ class FrameHost {
   virtual std::shared_ptr<platform::ads::IAdViewer> AdViewer() const { return nullptr; }
 };
 
+/// One run taken a frame at a time: `Start` sets it up and loads the scene, each `Frame` runs one
+/// frame, `End` closes it and prints the summary line on `out`. A front-end whose frames are called
+/// from outside (the browser's frame callback: a loop that never returns would hang the page) drives
+/// it step by step; `RunGame` is the same steps in a loop. Messages go to `err` and the log.
+class GameRun {
+ public:
+  GameRun(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host = nullptr);
+  ~GameRun();
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+
+  /// Sets the run up (content, data folder, service files, ad viewer, clock, frame limit) and
+  /// loads the game scene. False when it cannot run: the message is on `err`, `End` gives the code.
+  bool Start();
+  /// Runs one frame. False once the run has ended: a limit, the script's quit, the host closing, the
+  /// game asking to quit, the autoplay done, or a failure.
+  bool Frame();
+  /// Ends the run: the host's last drawing, the quit call and the summary line. Returns the exit
+  /// code (0 done, 1 the game could not run, 2 bad options or a bad script); a second call returns
+  /// it again and does nothing else.
+  int End();
+  /// The summary as it stands now ("ended" is "running" while the run goes on); empty before the
+  /// run has a runtime.
+  nlohmann::json Summary() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
 /// Runs the game scene as `options` say and prints the summary line on `out`; messages go to
-/// `err` and the log. Everything the run sets up ends with it. Returns the exit code: 0 done, 1 the game could not run, 2 bad options or
-/// a bad script. A `host` drives and draws the frames.
+/// `err` and the log. Everything the run sets up ends with it. Returns the exit code: 0 done, 1 the
+/// game could not run, 2 bad options or a bad script. A `host` drives and draws the frames.
 int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host = nullptr);
 
 }  // namespace app

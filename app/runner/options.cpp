@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/core/float_chars.h"
 #include "engine/core/json_file.h"
 #include "engine/core/time.h"
 
@@ -17,7 +18,7 @@ namespace {
 double ParseNumber(const std::string& option, const std::string& text) {
   double v = 0;
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  auto [ptr, ec] = engine::FloatFromChars(text.data(), end, v);
   if (ec != std::errc{} || ptr != end || !std::isfinite(v)) {
     throw UsageError(option + " expects a number, not " + engine::QuoteExcerpt(text));
   }
@@ -56,7 +57,7 @@ std::pair<int, int> ParseScreen(const std::string& option, const std::string& te
 
 std::string OptionNumberText(double value) {
   char text[32];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  const auto [end, ec] = engine::FloatToChars(text, text + sizeof text, value);
   return ec == std::errc() ? std::string(text, end) : std::to_string(value);
 }
 

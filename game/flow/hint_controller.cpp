@@ -10,6 +10,7 @@
 #include "engine/scene_data/registry.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_rect.h"
+#include "game/flow/level_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/rig/drag_mover_hidden_controller.h"
 #include "game/rig/drag_mover_object.h"
@@ -54,6 +55,11 @@ bool HintController::IsPanelOpen() const {
   const UIManager* ui = UIManager::Instance;
   if (!ui) return false;
   return (ui->successPanel && ui->successPanel->IsActiveSelf()) || (ui->failPanel && ui->failPanel->IsActiveSelf());
+}
+
+bool HintController::IsFingerLevel() const {
+  const LevelManager* levels = LevelManager::Instance;
+  return levels && levels->levelID == fingerLevel;
 }
 
 bool HintController::AnyHandleHeld() const {
@@ -114,13 +120,17 @@ void HintController::OnFrame() {
     return;
   }
   const float dt = GetTime().UnscaledDeltaTime();
-  // The finger first, until the first grab; its line stays with it.
-  if (!WasShown(kDragKey) && finger && dragFrom) {
-    if (AnyHandleHeld()) {
-      MarkShown(kDragKey);
+  // A player's first grab, on whichever level, is the one the finger waits for.
+  if (!WasShown(kDragKey) && AnyHandleHeld()) {
+    MarkShown(kDragKey);
+    if (fingerShown_) {
       HideAll();
       return;
     }
+  }
+  // On its level the finger comes first, until the first grab; its line stays with it. Elsewhere
+  // the level's own hints have the line.
+  if (!WasShown(kDragKey) && finger && dragFrom && IsFingerLevel()) {
     if (!fingerShown_) {
       finger->SetActive(true);
       fingerShown_ = true;
@@ -158,7 +168,8 @@ void RegisterHints(engine::ComponentRegistry& registry) {
       .Field("dragBy", &HintController::dragBy)
       .Field("dragText", &HintController::dragText)
       .Field("hintSeconds", &HintController::hintSeconds)
-      .Field("fingerPeriod", &HintController::fingerPeriod);
+      .Field("fingerPeriod", &HintController::fingerPeriod)
+      .Field("fingerLevel", &HintController::fingerLevel);
 }
 
 }  // namespace game

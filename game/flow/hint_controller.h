@@ -1,10 +1,12 @@
 #pragma once
 // First-time help for a new player. On the first level an animated finger shows a drag from a
-// handle until the player grabs one; the first time a kind of item appears in a loaded level, a
+// handle until the player grabs one (a player who starts further on, and grabs there, never sees
+// it, and the levels there show their own hints); the first time a kind of item appears in a loaded level, a
 // one-line hint says what to do with it ("Stick a handle to a dark wall"). Items carry their hint
 // (`ItemHint`, put on the item templates, so new levels inherit it); the controller remembers every
 // hint it has shown in the value store ("ShownHints"), so a player sees each once.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +53,8 @@ class HintController : public engine::Component {
   float hintSeconds = 5;
   /// Seconds of one drag of the finger, there and back to the start.
   float fingerPeriod = 1.6f;
+  /// The level (child index of the level manager) whose start the finger belongs to.
+  int32_t fingerLevel = 0;
 
   /// The key under which the finger's hint is remembered.
   static constexpr const char* kDragKey = "drag";
@@ -74,6 +78,7 @@ class HintController : public engine::Component {
   bool AnyHandleHeld() const;
   bool IsPlayLive() const;
   bool IsPanelOpen() const;
+  bool IsFingerLevel() const;
 
   std::unique_ptr<sdk::BrixString> shown_;
   std::vector<const ItemHint*> pending_;
@@ -86,7 +91,7 @@ class HintController : public engine::Component {
 };
 
 /// Registers "ItemHint" (fields `key`, `text`) and "HintController" (fields `label`, `banner`,
-/// `finger`, `dragFrom`, `dragBy`, `dragText`, `hintSeconds`, `fingerPeriod`).
+/// `finger`, `dragFrom`, `dragBy`, `dragText`, `hintSeconds`, `fingerPeriod`, `fingerLevel`).
 void RegisterHints(engine::ComponentRegistry& registry);
 
 }  // namespace game

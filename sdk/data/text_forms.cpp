@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/core/float_chars.h"
+
 namespace sdk {
 namespace {
 
@@ -181,14 +183,14 @@ std::optional<TimeSpan> ParseTimeSpan(std::string_view text) {
 
 std::string FormatFloat(float value) {
   char buf[32];
-  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  const auto [ptr, ec] = engine::FloatToChars(buf, buf + sizeof buf, value);
   return std::string(buf, ec == std::errc() ? ptr : buf);
 }
 
 std::optional<float> ParseFloat(std::string_view text) {
   float v = 0;
   const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  const auto [ptr, ec] = engine::FloatFromChars(text.data(), end, v);
   if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
   return v;
 }

@@ -1,7 +1,14 @@
 // `Helper`'s haptics, screen tests and casing (its value conversions live with the store code).
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+#else
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#endif
 
 #include <stdexcept>
 
@@ -54,11 +61,54 @@ float ScreenRatio() {
   return size.y / size.x;
 }
 
+#ifdef __EMSCRIPTEN__
+// The web build has no ICU: the browser's own casing, under the same en-US rules. Title case is
+// the lower-cased text with the first letter of each word upper-cased, the words as the browser's
+// word segmenter finds them (else runs of letters and digits). Returns a malloc'd UTF-8 copy.
+// (No backslashes in here: the macro makes a C string of this text.)
+EM_JS(char*, ropebowl_change_case, (const char* text, int title), {
+  let s = UTF8ToString(text);
+  if (title) {
+    s = s.toLocaleLowerCase("en-US");
+    const capital = (word) => {
+      const first = String.fromCodePoint(word.codePointAt(0));
+      return first.toLocaleUpperCase("en-US") + word.slice(first.length);
+    };
+    let out = "";
+    if (typeof Intl !== "undefined" && Intl.Segmenter) {
+      for (const part of new Intl.Segmenter("en-US", {granularity : "word"}).segment(s)) {
+        out += part.isWordLike ? capital(part.segment) : part.segment;
+      }
+    } else {
+      let inWord = false;
+      for (const c of s) {
+        const letter = c.toLowerCase() !== c.toUpperCase() || (c >= "0" && c <= "9");
+        out += letter && !inWord ? capital(c) : c;
+        inWord = letter;
+      }
+    }
+    s = out;
+  } else {
+    s = s.toLocaleUpperCase("en-US");
+  }
+  const size = lengthBytesUTF8(s) + 1;
+  const out = _malloc(size);
+  stringToUTF8(s, out, size);
+  return out;
+});
+
+std::string BrowserCase(const std::string& text, bool title) {
+  const std::unique_ptr<char, decltype(&std::free)> changed(ropebowl_change_case(text.c_str(), title ? 1 : 0),
+                                                             &std::free);
+  return changed ? std::string(changed.get()) : text;
+}
+#else
 std::string FromUnicode(const icu::UnicodeString& text) {
   std::string out;
   text.toUTF8String(out);
   return out;
 }
+#endif
 
 }  // namespace
 
@@ -89,17 +139,25 @@ bool Helper::isIphone8_iphone5() {
 bool Helper::isIphoneX() { return ScreenRatio() >= 2.0f; }
 
 std::string Helper::ToPascalCase(const std::string& str) {
+#ifdef __EMSCRIPTEN__
+  return BrowserCase(str, true);
+#else
   const icu::Locale us("en", "US");
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(str);
   text.toLower(us);
   text.toTitle(nullptr, us);
   return FromUnicode(text);
+#endif
 }
 
 std::string Helper::ToUpperCase(const std::string& str) {
+#ifdef __EMSCRIPTEN__
+  return BrowserCase(str, false);
+#else
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(str);
   text.toUpper(icu::Locale("en", "US"));
   return FromUnicode(text);
+#endif
 }
 
 std::string Helper::WhereIs(const std::string& _file, const std::string& _type) {

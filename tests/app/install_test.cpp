@@ -54,7 +54,7 @@ struct InstallTest : ::testing::Test {
     const std::string summary = run.text.substr(run.text.find('{'));
     EXPECT_EQ(nlohmann::json::parse(summary.substr(0, summary.find('\n')))["frames"], 5);
     const std::string log = Read(data / "log.txt");
-    EXPECT_NE(log.find("Headless run of " + (prefix / "share/ropebowl/content/scenes/game.json").string()),
+    EXPECT_NE(log.find("Game run of " + (prefix / "share/ropebowl/content/scenes/game.json").string()),
               std::string::npos)
         << log;
   }

@@ -204,8 +204,17 @@ def Update(site, args):
             page.WaitForFirstFrame()
             page.WaitFor("navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)", 120,
                          "the new build fetched in the background")
+            seen = len(page.console)
             page.Go(server.url)
             page.WaitForFirstFrame()
+            if any("did not take over" in line for line in page.console[seen:]):
+                # The hand-over took longer than the page waits (a busy machine; the tab's earlier
+                # pages of the old build may hold it): the page played the build it had, and the
+                # player's next visit, in a tab of its own, plays the new one.
+                page.Go("about:blank")
+                page = chromium.NewPage()
+                page.Go(server.url)
+                page.WaitForFirstFrame()
             Check(page.Eval("document.documentElement.outerHTML.includes('the next build')"),
                   "the load after the new build was fetched still shows the old page")
             caches = page.WaitFor("caches.keys().then((k) => k.length === 1 && k)", 20, "the old cache gone")

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/core/float_chars.h"
+
 namespace platform {
 namespace {
 
@@ -12,7 +14,7 @@ namespace {
 // double nearest to the float.
 double ShortestDouble(float value) {
   char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  auto [end, ec] = engine::FloatToChars(text, text + sizeof text, value);
   *end = '\0';
   return std::strtod(text, nullptr);
 }
@@ -39,7 +41,7 @@ std::string EventValue::ToText() const {
       return std::to_string(AsInt());
     case Kind::Float: {
       char text[32];
-      auto [end, ec] = std::to_chars(text, text + sizeof text, AsFloat());
+      auto [end, ec] = engine::FloatToChars(text, text + sizeof text, AsFloat());
       return std::string(text, end);
     }
     case Kind::Bool:

@@ -10,6 +10,7 @@
 #include "common/stand_in.h"
 
 #include "engine/core/clock.h"
+#include "engine/core/float_chars.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -30,7 +31,7 @@ std::string ValueText(const nlohmann::json& v) {
   if (v.is_number_integer()) return v.dump();
   if (v.is_number_float()) {
     char text[40];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v.get<double>());
+    auto [end, ec] = engine::FloatToChars(text, text + sizeof text, v.get<double>());
     return std::string(text, end);
   }
   return v.dump();  // objects and arrays travel as their JSON text, as the service sends them
@@ -180,7 +181,7 @@ double ConfigValue::DoubleValue() const {
   double number = 0;
   const char* first = text_.data();
   const char* last = first + text_.size();
-  if (auto [end, ec] = std::from_chars(first, last, number); ec == std::errc() && end == last) return number;
+  if (auto [end, ec] = engine::FloatFromChars(first, last, number); ec == std::errc() && end == last) return number;
   return 0;
 }
 

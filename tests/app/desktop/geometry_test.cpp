@@ -34,6 +34,10 @@ TEST(MeshBuilder, EveryPrimitiveHasTheSizeOfItsKindUnitNormalsAndValidTriangles)
       {"sphere", BuildSphere(), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
       {"capsule 3 long", BuildCapsule(3), {-0.5f, -1.5f, -0.5f}, {0.5f, 1.5f, 0.5f}},
       {"capsule shorter than wide is a sphere", BuildCapsule(0.4f), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      // The coarse meshes of shapes small on screen keep the size of the full ones.
+      {"sphere of 8 segments", BuildSphere(6, 8), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"capsule of 8 segments", BuildCapsule(3, 8), {-0.5f, -1.5f, -0.5f}, {0.5f, 1.5f, 0.5f}},
+      {"bowl of 8 segments", BuildBowl(0.5f, 4, 8), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.25f, 0.5f}},
       {"cylinder", BuildCylinder(), {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
       {"quad", BuildQuad(), {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
       {"ring", BuildRing(0.1f), {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
@@ -53,6 +57,28 @@ TEST(MeshBuilder, EveryPrimitiveHasTheSizeOfItsKindUnitNormalsAndValidTriangles)
       EXPECT_NEAR(b.min[axis], c.min[axis], 0.02) << "axis " << axis;
       EXPECT_NEAR(b.max[axis], c.max[axis], 0.02) << "axis " << axis;
     }
+  }
+}
+
+TEST(MeshBuilder, RoundShapesGetTheFewestSegmentsThatKeepTheirOutlineWithinHalfAPixel) {
+  constexpr float kPi = 3.14159265f;
+  EXPECT_EQ(RoundSegments(0, 24), 8);
+  EXPECT_EQ(RoundSegments(0.3f, 24), 8);
+  EXPECT_EQ(RoundSegments(5000, 24), 24) << "never finer than the full mesh";
+  EXPECT_EQ(RoundSegments(3, 6), 6) << "nor than a full mesh coarser than the least";
+  int last = 0;
+  for (float r = 1; r <= 400; r *= 1.1f) {
+    SCOPED_TRACE(r);
+    const int n = RoundSegments(r, 64);
+    EXPECT_EQ(n % 4, 0);
+    EXPECT_GE(n, last) << "a larger shape never gets fewer";
+    if (n < 64) {
+      EXPECT_LE(r * (1 - std::cos(kPi / static_cast<float>(n))), 0.5f) << n << " segments";
+    }
+    if (n > 8) {
+      EXPECT_GT(r * (1 - std::cos(kPi / static_cast<float>(n - 4))), 0.5f) << "4 fewer would do";
+    }
+    last = n;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "app/runner/command.h"
+#include "app/runner/game_run.h"
+#include "app/runner/options.h"
 #include "engine/core/input.h"
 #include "engine/core/runtime.h"
 #include "engine/scene_data/registry.h"
@@ -316,6 +319,57 @@ TEST_F(GameRunTest, AutoplayEndsWithExitOneNamingTheLevelItCouldNotWin) {
     EXPECT_NE(r.err.find("level 1 (child 0, level-00.json): won"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+}
+
+// A front-end whose frames come from outside (the page) takes the run a frame at a time: it ends
+// where the loop ends, with the same summary, and shows how it stands in between.
+TEST_F(GameRunTest, ARunTakenAFrameAtATimeEndsAsTheLoopDoesAndShowsItselfRunningInBetween) {
+  const std::string content = SmallContent(2);
+  for (int i = 0; i < 2; ++i) Solution(i, kWin);
+  const std::vector<std::string> args = {"--content", content, "--autoplay", "--levels", "3"};
+  const Result looped = Run(args);
+  ASSERT_EQ(looped.code, 0) << looped.err;
+
+  fs::remove_all(root / "data");
+  std::vector<std::string> runArgs = args;
+  runArgs.insert(runArgs.begin(), {"--data-dir", (root / "data").string()});
+  std::ostringstream out, err;
+  GameRun run(ParseRunOptions(runArgs), out, err);
+  EXPECT_EQ(run.Summary(), nlohmann::json::object());  // nothing runs yet
+  ASSERT_TRUE(run.Start()) << err.str();
+  int64_t frames = 0;
+  while (run.Frame()) {
+    ++frames;
+    if (frames == 100) {
+      const nlohmann::json now = run.Summary();
+      EXPECT_EQ(now["ended"], "running");
+      EXPECT_EQ(now["frames"], 100);
+      EXPECT_EQ(out.str(), "");  // the summary line is End's
+    }
+  }
+  EXPECT_FALSE(run.Frame());  // ended stays ended
+  EXPECT_EQ(run.Summary()["ended"], "autoplay");
+  EXPECT_EQ(run.End(), 0);
+  nlohmann::json stepped = nlohmann::json::parse(out.str());
+  nlohmann::json expected = looped.Summary();
+  EXPECT_EQ(stepped["frames"], frames + 1);  // the last frame ends the run
+  for (nlohmann::json* s : {&stepped, &expected}) s->erase("frameMs");  // wall time differs
+  EXPECT_EQ(stepped, expected);
+  EXPECT_EQ(run.End(), 0);  // a second End does nothing more
+  const std::string printed = out.str();
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
+}
+
+TEST_F(GameRunTest, ARunThatCannotStartSaysWhyAndEndsWithItsCode) {
+  std::ostringstream out, err;
+  RunOptions options = ParseRunOptions({"--data-dir", (root / "data").string()});
+  options.contentDir = root / "no-such-folder";
+  GameRun run(options, out, err);
+  EXPECT_FALSE(run.Start());
+  EXPECT_FALSE(run.Frame());
+  EXPECT_EQ(run.End(), 2);
+  EXPECT_NE(err.str().find("--content: no folder at"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace

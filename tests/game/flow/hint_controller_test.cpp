@@ -103,6 +103,27 @@ TEST_F(HintControllerTest, EachNewKindOfItemGetsItsLineOnceEvenAfterARestart) {
   EXPECT_EQ(sdk::BrixString("", "ShownHints").Value(), ",drag,wall,finish,");
 }
 
+TEST_F(HintControllerTest, APlayerWhoStartsFurtherOnGetsTheLevelsHintsAndNoFingerAndGrabsThere) {
+  Launch(1);  // a fresh store, on the level with the first walls
+  Frames(kFill);
+  EXPECT_FALSE(Finger().IsActiveSelf()) << "the finger belongs to the first level";
+  EXPECT_EQ(Line(), "Stick a handle to a dark wall");
+  EXPECT_FALSE(Hints().WasShown(HintController::kDragKey));
+
+  const engine::Vec2 handle = OnScreen("Rig/Handle Top/Handle");
+  Rt().GetInput().InjectPointerDown(handle);
+  Frames(3);
+  EXPECT_TRUE(Hints().WasShown(HintController::kDragKey)) << "the first grab counts on any level";
+  EXPECT_EQ(Line(), "Stick a handle to a dark wall") << "and leaves the level's line up";
+  Rt().GetInput().InjectPointerUp(handle);
+  Frames(2);
+
+  sdk::DataModel::CurrentLevel().Value(0);
+  Reload();
+  Frames(kFill);
+  EXPECT_FALSE(Finger().IsActiveSelf()) << "a player who has grabbed is not shown the drag on the first level";
+}
+
 TEST_F(HintControllerTest, AHintLineGoesWhenTheLevelEnds) {
   sdk::BrixString("", "ShownHints").Value(",drag,");
   Launch(1);
