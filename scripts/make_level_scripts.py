@@ -15,7 +15,12 @@ A plan is a list of strokes, played one after another by one finger:
 The finger goes down at the first point and moves along the path at `speed` world units a second
 (a number in the path holds still that many seconds), stays `hold` seconds at the end, lifts, and
 the next stroke starts `wait` seconds later (or at `at`, seconds from the load). Moves come every
-1/30 s. Every script keeps a finger's pace: at most 3,000 px/s on the 1080 x 1920 screen, which
+1/30 s. A walk along a ceiling is written short:
+    {"walk": {"handles": [[-4.5, 4.25], [-0.5, 4.25], [-2.5, 4.25]], "by": 5.1, "step": 1.7}}
+moves the three handles (left, right, top, where they stick now) hand over hand by `by` along x
+(or by [left, right, top] each), at most `step` a grab, the leading handle first, then the trailing one, then the top one (or in
+the walk's `order`, indices into `handles`): each
+grab lifts the handle `press` (0.35) into the ceiling, slides it and lets it stick there. Every script keeps a finger's pace: at most 3,000 px/s on the 1080 x 1920 screen, which
 shows 18 world units from top to bottom (about 28 units a second); `ropebowl levels` checks it.
 """
 
@@ -50,7 +55,38 @@ def rounded(p):
     return [round(p[0], 3), round(p[1], 3)]
 
 
+def walk(spec):
+    """The strokes of a hand-over-hand walk of the rig along a ceiling (see the module's notes)."""
+    handles = [list(h) for h in spec["handles"]]
+    step, press = spec.get("step", 1.7), spec.get("press", 0.35)
+    by = spec["by"] if isinstance(spec["by"], list) else [spec["by"]] * 3
+    # The leading handle first, then the trailing one, then the top one; handles set close together
+    # give their own `order` (indices into `handles`) so that none runs into another.
+    order = spec.get("order", [1, 0, 2] if sum(by) > 0 else [0, 1, 2])
+    rounds = max(1, max(math.ceil(abs(b) / step - 1e-9) for b in by))
+    strokes = []
+    for r in range(rounds):
+        for i in order:
+            left = abs(by[i]) - r * step
+            if left <= 1e-9:
+                continue
+            d = min(step, left) * (1 if by[i] > 0 else -1)
+            x, y = handles[i]
+            strokes.append({"path": [[x, y], [x, y + press], [x + d, y + press]], "speed": spec.get("speed", 2.5),
+                            "hold": 0.4, "wait": 0.3})
+            handles[i] = [x + d, y]
+    return strokes
+
+
+def expanded(strokes):
+    out = []
+    for stroke in strokes:
+        out.extend(walk(stroke["walk"]) if "walk" in stroke else [stroke])
+    return out
+
+
 def events_of(strokes):
+    strokes = expanded(strokes)
     events = []
     t = FIRST_TOUCH
     for stroke in strokes:

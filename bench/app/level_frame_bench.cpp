@@ -206,13 +206,14 @@ void LevelFrame(benchmark::State& state) {
   engine::Clock::UseRealTime();
   fs::remove_all(dir);
 }
-// Every shipped level: one solution file per level (the autoplay needs each).
+// Every shipped level: one solution file per level (the autoplay needs each), `level-NN.json`; the
+// `level-NN.not-NAME.json` scripts beside them are not levels.
 int ShippedLevels() {
   int count = 0;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(engine::Paths::ContentDir() / "solutions", ec)) {
     const std::string name = entry.path().filename().string();
-    count += name.starts_with("level-") && name.ends_with(".json") ? 1 : 0;
+    count += name.starts_with("level-") && name.ends_with(".json") && name.find('.') == name.size() - 5 ? 1 : 0;
   }
   return count;
 }

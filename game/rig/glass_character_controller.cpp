@@ -121,6 +121,10 @@ engine::Routine GlassCharacterController::SetPositionRoutine(Vec3 charPosition, 
                                                              std::vector<Vec3> dragRot) {
   if (mSpringConnection) mSpringConnection->SetEnabled(false);
   if (mRigidbody) mRigidbody->SetKinematic(true);
+  // The glass touches nothing until it stands at the level's start: on the game's first load it
+  // still stands where the scene put it, inside whatever the level holds there (a trap would
+  // break it, a crate would shove it) for the frame before it is placed.
+  for (engine::Collider* c : mColliders) c->SetEnabled(false);
   PlaceTouchPoints(handlePositions, dragRot);
   co_await engine::NextFrame{};
   PlaceGlass(charPosition);

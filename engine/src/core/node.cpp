@@ -24,17 +24,19 @@ void Node::SetLayer(int layer) {
   layer_ = layer;
 }
 
-bool Node::IsActiveInHierarchy() const {
-  for (const Node* n = this; n; n = n->parent_) {
-    if (!n->activeSelf_) return false;
-  }
-  return true;
+void Node::RefreshActiveInHierarchy() {
+  const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  // The children depend only on this node's state: unchanged, they are up to date already.
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (const auto& child : children_) child->RefreshActiveInHierarchy();
 }
 
 void Node::SetActive(bool active) {
   if (activeSelf_ == active) return;
   const bool was = IsActiveInHierarchy();
   activeSelf_ = active;
+  RefreshActiveInHierarchy();
   scene_->OnActiveChanged(*this, was);
 }
 
@@ -111,6 +113,7 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
   } else {
     scene_->AdoptRoot(std::move(self));
   }
+  RefreshActiveInHierarchy();
   if (keepWorldPose) {
     SetPositionAndRotation(worldPos, worldRot);
     const Vec3 parentScale = parent ? parent->LossyScale() : Vec3::One();

@@ -26,6 +26,7 @@ Node& Scene::CreateNode(std::string name, Node* parent) {
   if (parent) {
     if (&parent->GetScene() != this) throw std::invalid_argument("parent node belongs to another scene");
     node->parent_ = parent;
+    node->activeInHierarchy_ = parent->activeInHierarchy_;
     parent->children_.push_back(std::move(node));
   } else {
     roots_.push_back(std::move(node));

@@ -20,10 +20,12 @@
 #include "engine/core/node.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_rect.h"
+#include "game/flow/level_controller.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/items/cannonball_controller.h"
@@ -65,6 +67,30 @@ std::string PathOf(const engine::Node& node) {
 Vec2 Lower(Vec2 a, Vec2 b) { return {std::min(a.x, b.x), std::min(a.y, b.y)}; }
 Vec2 Upper(Vec2 a, Vec2 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
 
+// The screen rectangle of a box of half extents `half` (world units, in the node's axes) at `centre`.
+ScreenRect BoxOnScreen(const engine::Node& node, Vec3 centre, Vec3 half, const engine::Camera& camera) {
+  ScreenRect r{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 local{(corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y, (corner & 4) ? half.z : -half.z};
+    const Vec2 p = camera.WorldToScreenPoint(centre + node.Rotation() * local).XY();
+    r.min = Lower(r.min, p);
+    r.max = Upper(r.max, p);
+  }
+  return r;
+}
+
+// Where a mesh is drawn on screen (its box; a sphere's or a ring's square).
+ScreenRect ScreenBounds(const engine::MeshRenderer& m, const engine::Camera& camera) {
+  const engine::Node& node = m.GetNode();
+  const Vec3 s = node.LossyScale();
+  const Vec3 scale{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+  Vec3 size = m.size;
+  if (m.mesh == engine::MeshKind::Sphere || m.mesh == engine::MeshKind::Ring || m.mesh == engine::MeshKind::Bowl) {
+    size = {m.size.x, m.size.x, m.size.x};
+  }
+  return BoxOnScreen(node, node.TransformPoint(m.center), Vec3::Scale(size, scale) * 0.5f, camera);
+}
+
 ScreenRect ScreenBounds(const engine::Collider& c, const engine::Camera& camera) {
   const engine::Node& node = c.GetNode();
   const Vec3 s = node.LossyScale();
@@ -78,15 +104,7 @@ ScreenRect ScreenBounds(const engine::Collider& c, const engine::Camera& camera)
     const float r = capsule->Radius() * std::max(std::fabs(s.x), std::fabs(s.z));
     half = {r, capsule->Height() * std::fabs(s.y) / 2, r};
   }
-  ScreenRect r{{1e9f, 1e9f}, {-1e9f, -1e9f}};
-  const Vec3 centre = c.WorldCenter();
-  for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 local{(corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y, (corner & 4) ? half.z : -half.z};
-    const Vec2 p = camera.WorldToScreenPoint(centre + node.Rotation() * local).XY();
-    r.min = Lower(r.min, p);
-    r.max = Upper(r.max, p);
-  }
-  return r;
+  return BoxOnScreen(node, c.WorldCenter(), half, camera);
 }
 
 // What a player must touch or avoid: handles, traps, carried items, cannons' mouths, crates, trap
@@ -165,6 +183,37 @@ void CheckScene(engine::Runtime& rt, LevelLook& look) {
     }
   }
   if (checked < 4) fault("only " + std::to_string(checked) + " objects to touch or avoid found");
+
+  // Nothing the level draws runs behind a HUD button: a player would press the button instead of
+  // the handle under it, or never see the piece of the level it hides.
+  std::vector<Found> buttons;
+  for (const engine::Node* root : scene.Roots()) {
+    if (root->Layer() != 5) continue;
+    for (const engine::Button* b : root->GetComponentsInChildren<engine::Button>()) {
+      const auto* rect = b->GetNode().GetComponent<engine::UiRect>();
+      if (rect && b->IsVisible()) buttons.push_back({PathOf(b->GetNode()), rect->ScreenRectNow(), 0});
+    }
+  }
+  if (buttons.empty()) fault("no HUD buttons found");
+  const auto* levels = game::LevelManager::Instance;
+  const game::LevelController* level =
+      levels && levels->levelID >= 0 && levels->levelID < static_cast<int32_t>(levels->levelControllers.size())
+          ? levels->levelControllers[static_cast<size_t>(levels->levelID)]
+          : nullptr;
+  if (!level) return fault("no level loaded");
+  std::vector<std::pair<std::string, ScreenRect>> drawn;
+  for (const engine::MeshRenderer* m : level->GetNode().GetComponentsInChildren<engine::MeshRenderer>()) {
+    if (m->IsVisible()) drawn.emplace_back(PathOf(m->GetNode()), ScreenBounds(*m, *camera));
+  }
+  // The rig's handles and the finish zone are not the level's children, but stand where it says.
+  for (const engine::Collider* c : scene.FindComponents<engine::Collider>()) {
+    if (c->IsEnabled() && MustTouchOrAvoid(c->GetNode())) drawn.emplace_back(PathOf(c->GetNode()), ScreenBounds(*c, *camera));
+  }
+  for (const auto& [path, r] : drawn) {
+    for (const Found& b : buttons) {
+      if (Overlap(r, b.rect)) fault(path + " " + Describe(r) + " runs behind " + b.path + " " + Describe(b.rect));
+    }
+  }
 
   // The HUD alone, then with each result panel open over it.
   auto* ui = game::UIManager::Instance;

@@ -89,6 +89,53 @@ Vec3 Offset(app::LevelPlay& play) {
   return handles.size() > 2 ? handles[2] - Vec3{-2.4f, 4.25f, 0} : Vec3::Zero();
 }
 
+// Started at a level, the game's first load has the glass where the scene put it, (0, 1), for
+// a frame before the level places it; there it must touch nothing (Siege's near crate stands
+// there, and a trap there would break the glass before play).
+TEST(ItemLevels, TheGlassTouchesNothingUntilItStandsAtTheLevelsStart) {
+  for (const char* name : {"Siege", "Crate and Gate", "Level Carry"}) {
+    SCOPED_TRACE(name);
+    app::LevelPlay play(LevelIndex(name), DataDir());
+    const Vec3 start = play.Level()->charPosition;
+    engine::Node* glass = play.Runtime().GetScene().Find("Rig/Glass");
+    ASSERT_NE(glass, nullptr);
+    bool placed = false;
+    for (int frame = 0; frame < 90; ++frame) {
+      const bool touching = glass->GetComponent<engine::Collider>()->IsEnabled();
+      const bool atStart = Vec3::Distance(glass->Position(), start) < 0.3f;
+      EXPECT_TRUE(!touching || atStart || placed) << "frame " << frame << ": the glass collides at (" << glass->Position().x
+                                                  << ", " << glass->Position().y << ")";
+      placed = placed || (touching && atStart);
+      play.Step();
+    }
+    EXPECT_TRUE(placed) << "the glass was placed at its start and collides there";
+  }
+}
+
+// A level whose ball or spiked ball lies against a crate, or in a cannon's mouth, is played out
+// before a finger touches it: every item starts whole, every cannon unloaded and every gate shut.
+TEST(ItemLevels, EveryLevelStartsWithItsItemsUntouched) {
+  int32_t levels = 1;
+  for (int32_t index = 0; index < levels; ++index) {
+    SCOPED_TRACE("level index " + std::to_string(index));
+    app::LevelPlay play(index, DataDir());
+    levels = static_cast<int32_t>(game::LevelManager::Instance->levelControllers.size());
+    play.Seconds(2.5);  // the fill and a second of play without a finger
+    const engine::Node& level = play.Level()->GetNode();
+    for (const auto* crate : level.GetComponentsInChildren<game::CrashableItem>()) {
+      EXPECT_FALSE(crate->isActivated) << crate->GetNode().Name() << " of " << level.Name() << " broke by itself";
+    }
+    for (const auto* cannon : level.GetComponentsInChildren<game::CannonballController>()) {
+      EXPECT_FALSE(cannon->isActivated) << cannon->GetNode().Name() << " of " << level.Name() << " loaded itself";
+    }
+    for (const auto* lock : level.GetComponentsInChildren<game::TrapDoorLockController>()) {
+      EXPECT_FALSE(lock->currentLockState) << lock->GetNode().Name() << " of " << level.Name() << " opened by itself";
+    }
+    EXPECT_FALSE(play.Lost()) << level.Name();
+  }
+  EXPECT_GE(levels, 24);
+}
+
 TEST(ItemLevels, ALoadedCannonIgnoresASecondBallWhichStaysWhereItIs) {
   app::LevelPlay play(LevelIndex("Siege"), DataDir());
   auto& cannon = ItemOf<game::CannonballController>(play, "Cannon");

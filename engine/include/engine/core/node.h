@@ -35,7 +35,7 @@ class Node {
   // On/off.
   bool IsActiveSelf() const { return activeSelf_; }
   /// On, and every ancestor on.
-  bool IsActiveInHierarchy() const;
+  bool IsActiveInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
   // Hierarchy.
@@ -108,6 +108,8 @@ class Node {
 
  private:
   friend class Scene;
+  /// Recomputes `activeInHierarchy_` here and below, after this node's switch or parent changed.
+  void RefreshActiveInHierarchy();
   template <class F>
   void VisitDepthFirst(F&& f, bool includeInactive) const;
 
@@ -116,6 +118,9 @@ class Node {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  // `activeSelf_` of this node and all its ancestors, kept up to date by `SetActive` and the
+  // hierarchy's changes: the frame asks it of every component several times a frame.
+  bool activeInHierarchy_ = true;
   bool keepOnSceneChange_ = false;
   bool destroyPending_ = false;
   Node* parent_ = nullptr;
