@@ -505,8 +505,8 @@ LevelRow RowOf(int32_t index, const std::vector<ScriptPlay>& plays) {
   return row;
 }
 
-// Plays each task in a process of its own, `jobs` at a time: the service layer keeps process-wide
-// state, which a fork leaves behind with the child. Each child writes its play as JSON to a file.
+// Plays each task in a process of its own, `jobs` at a time: a run is main-thread only, so plays
+// go side by side in processes. Each child writes its play as JSON to a file.
 std::vector<ScriptPlay> PlayInChildren(const std::vector<PlayTask>& tasks, const std::filesystem::path& dataDir,
                                        int jobs) {
   std::vector<ScriptPlay> plays(tasks.size());

@@ -22,16 +22,17 @@
 #include <vector>
 
 #include "app/runner/components.h"
+#include "app/runner/run_services.h"
 #include "engine/core/clock.h"
 #include "engine/core/input.h"
 #include "engine/core/paths.h"
+#include "engine/core/run_context.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/rope.h"
 #include "engine/scene_data/loader.h"
 #include "game/rig/glass_character_controller.h"
-#include "sdk/data/data_model.h"
 
 namespace {
 
@@ -163,11 +164,12 @@ void LevelFrame(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("ropebowl-bench-level-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const fs::path previous = engine::Paths::DataDir();
-  engine::Paths::SetDataDir(dir);
-  engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
-  sdk::DataModel::Reset();
   {
+    // A run of its own, as the game makes one: its values, store and stand-ins end with it.
+    engine::RunContext run;
+    app::HandStandIns(run);
+    engine::Paths::SetDataDir(dir);
+    engine::Clock::Fix(engine::DateTime::FromParts(2026, 12, 24, 9));
     app::RegisterAllComponents();
     engine::Runtime rt;
     engine::LoadScene(rt.GetScene(), engine::ScenePath("game"));
@@ -201,9 +203,6 @@ void LevelFrame(benchmark::State& state) {
     state.counters["ratio"] = gameSeconds / bulletSeconds;
     rt.Quit();
   }
-  sdk::DataModel::Reset();
-  engine::Paths::SetDataDir(previous);
-  engine::Clock::UseRealTime();
   fs::remove_all(dir);
 }
 // Every shipped level: one solution file per level (the autoplay needs each), `level-NN.json`; the

@@ -134,6 +134,6 @@ void DataManipulation::ClearAll() {
   Defaults().clear();
 }
 
-void DataManipulation::ForgetCachedValues() { Defaults().clear(); }
+void DataManipulation::ResetCache() { Defaults().clear(); }
 
 }  // namespace sdk

@@ -81,7 +81,7 @@ class DataManipulation {
   static std::string GetName(const std::string& propertyName) { return propertyName; }
 
   /// Empties the cache without touching the store, as a new process starts; for a fresh catalogue.
-  static void ForgetCachedValues();
+  static void ResetCache();
 
  private:
   static bool HasKey(const std::string& key);

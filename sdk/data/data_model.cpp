@@ -123,7 +123,7 @@ bool DataModel::IsCreated() { return Instance() != nullptr; }
 
 void DataModel::Reset() {
   Instance().reset();
-  ForgetCachedValues();
+  ResetCache();
   engine::PrefStore::CloseDefault();
 }
 

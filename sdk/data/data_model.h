@@ -100,11 +100,11 @@ class DataModel : public DataManipulation {
 
   /// The catalogue, created at the first call.
   static Values& Catalogue();
-  /// True once the catalogue was created in this process.
+  /// True once the catalogue was created in this run.
   static bool IsCreated();
 
   /// Starts over as a new process would: drops the catalogue and the cached values and closes the
-  /// process-wide store, so that the next use creates a fresh catalogue against the store of the data
+  /// run's store, so that the next use creates a fresh catalogue against the store of the data
   /// folder in force then. Earlier references to values must not be used after it. For tests and tools.
   static void Reset();
 

@@ -147,6 +147,6 @@ const AudioClip& Sounds::Get(std::string_view name) {
   return ref;
 }
 
-void Sounds::ClearForTests() { Library().clear(); }
+void Sounds::Reset() { Library().clear(); }
 
 }  // namespace engine

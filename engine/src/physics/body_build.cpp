@@ -178,64 +178,75 @@ void WorldImpl::RebuildNode(Node& node) {
 
   if (bodyRec) {
     RemoveFromWorld(*bodyRec);
-    if (bodyLive) {
-      ObjectRecord& rec = *bodyRec;
-      const RigidBody& rb = *rec.body;
-      btRigidBody* bt = rec.Rigid();
-      Collider* shapeCollider = nullptr;
-      for (Collider* c : node.GetComponents<Collider>()) {
-        if (c->IsCreated()) {
-          shapeCollider = c;  // the body keeps the first collider's shape while it is switched off
-          break;
-        }
-      }
-      BuildShape(rec, shapeCollider);
-      rec.collidable = shapeCollider && shapeCollider->IsActiveAndEnabled();
-      rec.trigger = shapeCollider && shapeCollider->IsTrigger();
-      if (live.size() > 1 || (live.size() == 1 && live.front() != shapeCollider)) {
-        Log::Warning("node \"" + node.Path() + "\": a rigid body uses its first collider only");
-      }
-      const bool wasDynamic = rec.dynamic;
-      const bool kinematic = rb.IsKinematic();
-      const float mass = std::max(rb.Mass(), 1e-6f);
-      btVector3 inertia(0, 0, 0);
-      rec.shape->calculateLocalInertia(mass, inertia);
-      rec.dynamicInertia = rb.HasInertiaOverride() ? rb.InertiaOverride() : FromBt(inertia);
-      int flags =
-          bt->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
-                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
-      if (kinematic) {
-        bt->setMassProps(0, btVector3(0, 0, 0));
-        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-      } else {
-        bt->setMassProps(mass, ToBt(rec.dynamicInertia));
-      }
-      if (rec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-      bt->setCollisionFlags(flags);
-      bt->updateInertiaTensor();
-      ApplySettings(rec);
-      bt->forceActivationState(DISABLE_DEACTIVATION);
-      if (kinematic && wasDynamic) {
-        // Still where it was: no velocity from the switch.
-        bt->setInterpolationWorldTransform(bt->getWorldTransform());
-        bt->setLinearVelocity(btVector3(0, 0, 0));
-        bt->setAngularVelocity(btVector3(0, 0, 0));
-      }
-      rec.dynamic = !kinematic;
-      rec.depth = Depth(&node);
-      if (rec.needsPlacement) {
-        // Added where its node is: added at the origin first, every new body would pair with every
-        // other one in the broadphase until the pose sync moved it away.
-        const btTransform tf = NodeTransform(rec);
-        bt->setWorldTransform(tf);
-        bt->setInterpolationWorldTransform(tf);
-      }
-      ++rebuilds;
-      AddToWorld(rec);
+    if (bodyLive) RebuildBody(*bodyRec, live);
+  }
+  // Colliders of a node without a live body stand alone.
+  RebuildFreeColliders(node, bodyLive ? std::vector<Collider*>{} : live);
+  if (!bodyLive) {
+    for (Collider* c : live) AddFreeCollider(node, *c);
+  }
+}
+
+void WorldImpl::RebuildBody(ObjectRecord& rec, const std::vector<Collider*>& live) {
+  Node& node = *rec.node;
+  Collider* shapeCollider = nullptr;
+  for (Collider* c : node.GetComponents<Collider>()) {
+    if (c->IsCreated()) {
+      shapeCollider = c;  // the body keeps the first collider's shape while it is switched off
+      break;
     }
   }
+  BuildShape(rec, shapeCollider);
+  rec.collidable = shapeCollider && shapeCollider->IsActiveAndEnabled();
+  rec.trigger = shapeCollider && shapeCollider->IsTrigger();
+  if (live.size() > 1 || (live.size() == 1 && live.front() != shapeCollider)) {
+    Log::Warning("node \"" + node.Path() + "\": a rigid body uses its first collider only");
+  }
+  SetBodyKind(rec);
+  rec.depth = Depth(&node);
+  if (rec.needsPlacement) {
+    // Added where its node is: added at the origin first, every new body would pair with every
+    // other one in the broadphase until the pose sync moved it away.
+    const btTransform tf = NodeTransform(rec);
+    rec.Rigid()->setWorldTransform(tf);
+    rec.Rigid()->setInterpolationWorldTransform(tf);
+  }
+  ++rebuilds;
+  AddToWorld(rec);
+}
 
-  // Colliders of a node without a live body stand alone.
+void WorldImpl::SetBodyKind(ObjectRecord& rec) {
+  const RigidBody& rb = *rec.body;
+  btRigidBody* bt = rec.Rigid();
+  const bool wasDynamic = rec.dynamic;
+  const bool kinematic = rb.IsKinematic();
+  const float mass = std::max(rb.Mass(), 1e-6f);
+  btVector3 inertia(0, 0, 0);
+  rec.shape->calculateLocalInertia(mass, inertia);
+  rec.dynamicInertia = rb.HasInertiaOverride() ? rb.InertiaOverride() : FromBt(inertia);
+  int flags = bt->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (kinematic) {
+    bt->setMassProps(0, btVector3(0, 0, 0));
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  } else {
+    bt->setMassProps(mass, ToBt(rec.dynamicInertia));
+  }
+  if (rec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  bt->setCollisionFlags(flags);
+  bt->updateInertiaTensor();
+  ApplySettings(rec);
+  bt->forceActivationState(DISABLE_DEACTIVATION);
+  if (kinematic && wasDynamic) {
+    // Still where it was: no velocity from the switch.
+    bt->setInterpolationWorldTransform(bt->getWorldTransform());
+    bt->setLinearVelocity(btVector3(0, 0, 0));
+    bt->setAngularVelocity(btVector3(0, 0, 0));
+  }
+  rec.dynamic = !kinematic;
+}
+
+void WorldImpl::RebuildFreeColliders(Node& node, const std::vector<Collider*>& keep) {
   for (size_t i = 0; i < freeColliders.size();) {
     ObjectRecord& rec = *freeColliders[i];
     if (rec.node != &node) {
@@ -243,15 +254,9 @@ void WorldImpl::RebuildNode(Node& node) {
       continue;
     }
     RemoveFromWorld(rec);
-    const bool keep = !bodyLive && std::find(live.begin(), live.end(), rec.collider) != live.end();
-    if (keep) {
+    if (std::find(keep.begin(), keep.end(), rec.collider) != keep.end()) {
       ++rebuilds;
-      BuildShape(rec, rec.collider);
-      rec.trigger = rec.collider->IsTrigger();
-      int flags = btCollisionObject::CF_STATIC_OBJECT;
-      if (rec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-      rec.object->setCollisionFlags(flags);
-      rec.object->setWorldTransform(NodeTransform(rec));
+      PlaceFreeCollider(rec);
       AddToWorld(rec);
       ++i;
     } else {
@@ -259,35 +264,37 @@ void WorldImpl::RebuildNode(Node& node) {
       freeColliders.erase(freeColliders.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
-  if (!bodyLive) {
-    for (Collider* c : live) {
-      const bool has =
-          std::any_of(freeColliders.begin(), freeColliders.end(), [c](const auto& r) { return r->collider == c; });
-      if (has) continue;
-      auto rec = std::make_unique<ObjectRecord>();
-      rec->node = &node;
-      rec->collider = c;
-      rec->object = std::make_unique<btCollisionObject>();
-      rec->object->setUserIndex(kColliderObject);
-      rec->object->setUserPointer(rec.get());
-      rec->object->forceActivationState(DISABLE_DEACTIVATION);
-      rec->collidable = true;
-      ++rebuilds;
-      rec->trigger = c->IsTrigger();
-      BuildShape(*rec, c);
-      int flags = btCollisionObject::CF_STATIC_OBJECT;
-      if (rec->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-      rec->object->setCollisionFlags(flags);
-      rec->object->setWorldTransform(NodeTransform(*rec));
-      rec->lastPosition = node.Position();
-      rec->lastRotation = node.Rotation();
-      AddToWorld(*rec);
-      // Keep creation order: insert by the collider's serial.
-      auto at = std::find_if(freeColliders.begin(), freeColliders.end(),
-                             [c](const auto& r) { return r->collider->Serial() > c->Serial(); });
-      freeColliders.insert(at, std::move(rec));
-    }
-  }
+}
+
+void WorldImpl::AddFreeCollider(Node& node, Collider& collider) {
+  Collider* c = &collider;
+  if (std::any_of(freeColliders.begin(), freeColliders.end(), [c](const auto& r) { return r->collider == c; })) return;
+  auto rec = std::make_unique<ObjectRecord>();
+  rec->node = &node;
+  rec->collider = c;
+  rec->object = std::make_unique<btCollisionObject>();
+  rec->object->setUserIndex(kColliderObject);
+  rec->object->setUserPointer(rec.get());
+  rec->object->forceActivationState(DISABLE_DEACTIVATION);
+  rec->collidable = true;
+  ++rebuilds;
+  PlaceFreeCollider(*rec);
+  rec->lastPosition = node.Position();
+  rec->lastRotation = node.Rotation();
+  AddToWorld(*rec);
+  // Keep creation order: insert by the collider's serial.
+  auto at = std::find_if(freeColliders.begin(), freeColliders.end(),
+                         [c](const auto& r) { return r->collider->Serial() > c->Serial(); });
+  freeColliders.insert(at, std::move(rec));
+}
+
+void WorldImpl::PlaceFreeCollider(ObjectRecord& rec) {
+  rec.trigger = rec.collider->IsTrigger();
+  BuildShape(rec, rec.collider);
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (rec.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  rec.object->setCollisionFlags(flags);
+  rec.object->setWorldTransform(NodeTransform(rec));
 }
 
 void WorldImpl::ForgetCollider(Collider& collider) {

@@ -136,6 +136,17 @@ struct WorldImpl {
   // Sync (pose_sync.cpp; rebuilds in body_build.cpp, ropes in rope_build.cpp).
   void Sync(bool forStep);
   void RebuildNode(Node& node);
+  // The steps of `RebuildNode`.
+  /// A live body: its shape from its first collider, its kind, mass and place; back in the world.
+  void RebuildBody(ObjectRecord& rec, const std::vector<Collider*>& live);
+  /// Mass, inertia and the collision flags of a body's kind (dynamic, kinematic, trigger).
+  void SetBodyKind(ObjectRecord& rec);
+  /// The node's stand-alone colliders: those in `keep` rebuilt, the others dropped.
+  void RebuildFreeColliders(Node& node, const std::vector<Collider*>& keep);
+  /// `collider` standing alone, unless it already does.
+  void AddFreeCollider(Node& node, Collider& collider);
+  /// A stand-alone collider's shape, flags and pose.
+  void PlaceFreeCollider(ObjectRecord& rec);
   /// Freezes, damping and gravity, which change in place (no rebuild).
   void ApplySettings(ObjectRecord& rec);
   void BuildShape(ObjectRecord& rec, Collider* collider);

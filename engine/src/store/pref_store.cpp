@@ -240,154 +240,165 @@ bool PrefStore::ReadWithoutIndex(Rows& rows) {
 }
 
 std::string PrefStore::CheckAndLoad(Rows& rows, bool writable) {
-  const auto failed = [this](const sqlite::SqliteError& e) -> std::string {
+  try {
+    bool hasTable = false;
+    if (std::string reason = CheckLayout(hasTable); !reason.empty()) return reason;
+    rows.clear();
+    if (writable) {
+      PrepareForWrites(hasTable);
+    } else if (!hasTable) {
+      return {};  // an empty file read without writing: a store without keys
+    }
+    ReadRows(rows);
+    if (writable) PrepareStatements();
+  } catch (const sqlite::SqliteError& e) {
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (IsUnreadable(e.Code())) return *e.what() ? e.what() : "not a database";
     const std::string what = "Could not open preference store " + file_.string() + ": " + e.what();
     CloseHandle();
     throw StoreOpenError(what);
-  };
-  try {
-    // One read transaction, so that every check sees the same state of a file that other
-    // processes may be creating at this moment.
-    sqlite::Exec(db_, "BEGIN");
-    int version = 0;
-    {
-      sqlite::Statement s(db_, "PRAGMA user_version");
-      if (s.Step()) version = static_cast<int>(s.Int(0));
-    }
-    if (version > kSchemaVersion) {
-      sqlite::Exec(db_, "ROLLBACK");
-      return "written by a newer version of the game (layout " + std::to_string(version) + ")";
-    }
-    {
-      sqlite::Statement s(db_, "PRAGMA quick_check");
-      const std::string text = s.Step() ? s.Text(0) : "?";
-      if (text != "ok") {
-        std::string detail = text;
-        for (size_t at; (at = detail.find('\n')) != std::string::npos;) detail.replace(at, 1, "; ");
-        sqlite::Exec(db_, "ROLLBACK");
-        return "damaged: " + detail;
-      }
-    }
-
-    // The table: absent in a new (empty) file, exactly our three columns otherwise.
-    bool hasKey = false, keyIsPrimary = false, hasKind = false, hasValue = false, hasTable = false;
-    {
-      sqlite::Statement s(db_, "PRAGMA table_info(prefs)");
-      while (s.Step()) {
-        hasTable = true;
-        const std::string name = s.Text(1);
-        if (name == "key") {
-          hasKey = true;
-          keyIsPrimary = s.Int(5) == 1;
-        } else if (name == "kind") {
-          hasKind = true;
-        } else if (name == "value") {
-          hasValue = true;
-        }
-      }
-    }
-    if (!hasTable) {
-      sqlite::Statement s(db_, "SELECT count(*) FROM sqlite_master");
-      if (s.Step() && s.Int(0) != 0) {
-        s = {};
-        sqlite::Exec(db_, "ROLLBACK");
-        return "holds other tables but no prefs table";
-      }
-    } else if (!hasKey || !keyIsPrimary || !hasKind || !hasValue) {
-      sqlite::Exec(db_, "ROLLBACK");
-      return "its prefs table has another layout";
-    }
-
-    sqlite::Exec(db_, "COMMIT");
-
-    rows.clear();
-    if (writable) {
-      // A commit appends to the write-ahead log and does not wait for the disk: once committed, a
-      // save is in the operating system's hands and survives the process being killed. Only
-      // checkpoints (the log copied back into the file) flush, and a power cut can cost the last
-      // commits, never the file's consistency.
-      if (!hasTable) {
-        // A new file holds nothing that could be lost, so making it (the switch to the log and the
-        // table) does not wait for the disk either: that would be four flushes before the first
-        // frame. A power cut in that moment leaves at worst a damaged empty file, which the next
-        // start moves aside and makes again.
-        sqlite::Exec(db_, "PRAGMA synchronous=OFF");
-        sqlite::ExecWaitingWhileBusy(db_, "PRAGMA journal_mode=WAL", options_.busyTimeoutMs);
-        // Several runs started at once on a new folder all find it empty: the first to take the
-        // write lock makes the table, the others find it made.
-        sqlite::Exec(db_, std::string("BEGIN IMMEDIATE; ") + kCreateTable +
-                              "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT");
-      }
-      sqlite::ExecWaitingWhileBusy(db_, PrefStore::kConnectionSettings, options_.busyTimeoutMs);
-    } else if (!hasTable) {
-      return {};  // an empty file read without writing: a store without keys
-    }
-
-    sqlite::Statement s(db_, "SELECT key, kind, value FROM prefs");
-    while (s.Step()) {
-      const std::string kind = s.Text(1);
-      if (s.Type(0) == SQLITE_NULL) {
-        Log::Warning("Preference store " + file_.string() + ": a row without a key (NULL), of kind " + Quoted(kind) +
-                     " and holding " + Excerpt(s, 2) + ", is ignored");
-        continue;
-      }
-      const std::string key = s.Text(0);
-      const int type = s.Type(2);
-      const auto unreadable = [&](const char* wanted) {
-        Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " of kind " + Quoted(kind) +
-                     " holds " + Excerpt(s, 2) + ", which is not " + wanted + "; the key reads as absent");
-      };
-      if (kind == "int") {
-        const double real = type == SQLITE_FLOAT ? s.Double(2) : 0.0;
-        if (type != SQLITE_INTEGER && !(type == SQLITE_FLOAT && real == std::trunc(real) && std::isfinite(real))) {
-          unreadable("an integer");
-          continue;
-        }
-        const sqlite3_int64 v = s.Int(2);
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-          Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " holds " + std::to_string(v) +
-                       ", beyond a 32-bit integer; it reads clamped");
-        }
-        rows[key] = static_cast<int32_t>(
-            std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-      } else if (kind == "float") {
-        if (type == SQLITE_BLOB && s.Bytes(2) == 4) {
-          rows[key] = FloatFromBytes(static_cast<const unsigned char*>(s.Blob(2)));
-        } else if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
-          rows[key] = static_cast<float>(s.Double(2));
-        } else {
-          unreadable("a number");
-        }
-      } else if (kind == "text") {
-        if (type == SQLITE_NULL) {
-          unreadable("a text");
-          continue;
-        }
-        rows[key] = s.Text(2);
-      } else {
-        Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " has unknown kind " +
-                     Quoted(kind) + "; it is ignored");
-      }
-    }
-
-    if (writable) {
-      auto statements = std::make_unique<Statements>();
-      statements->begin = sqlite::Statement(db_, "BEGIN IMMEDIATE");
-      statements->commit = sqlite::Statement(db_, "COMMIT");
-      statements->rollback = sqlite::Statement(db_, "ROLLBACK");
-      statements->upsert = sqlite::Statement(db_,
-                                             "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                                             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
-      statements->erase = sqlite::Statement(db_, "DELETE FROM prefs WHERE key = ?1");
-      statements->eraseAll = sqlite::Statement(db_, "DELETE FROM prefs");
-      statements_ = std::move(statements);
-    }
-  } catch (const sqlite::SqliteError& e) {
-    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return failed(e);
   }
   return {};
+}
+
+std::string PrefStore::CheckLayout(bool& hasTable) {
+  // One read transaction, so that every check sees the same state of a file that other processes
+  // may be creating at this moment.
+  sqlite::Exec(db_, "BEGIN");
+  std::string reason = VersionProblem();
+  if (reason.empty()) reason = DamageProblem();
+  if (reason.empty()) reason = TableProblem(hasTable);
+  sqlite::Exec(db_, reason.empty() ? "COMMIT" : "ROLLBACK");
+  return reason;
+}
+
+std::string PrefStore::VersionProblem() {
+  int version = 0;
+  sqlite::Statement s(db_, "PRAGMA user_version");
+  if (s.Step()) version = static_cast<int>(s.Int(0));
+  if (version <= kSchemaVersion) return {};
+  return "written by a newer version of the game (layout " + std::to_string(version) + ")";
+}
+
+std::string PrefStore::DamageProblem() {
+  sqlite::Statement s(db_, "PRAGMA quick_check");
+  const std::string text = s.Step() ? s.Text(0) : "?";
+  if (text == "ok") return {};
+  std::string detail = text;
+  for (size_t at; (at = detail.find('\n')) != std::string::npos;) detail.replace(at, 1, "; ");
+  return "damaged: " + detail;
+}
+
+std::string PrefStore::TableProblem(bool& hasTable) {
+  // The table: absent in a new (empty) file, exactly our three columns otherwise.
+  bool hasKey = false, keyIsPrimary = false, hasKind = false, hasValue = false;
+  hasTable = false;
+  {
+    sqlite::Statement s(db_, "PRAGMA table_info(prefs)");
+    while (s.Step()) {
+      hasTable = true;
+      const std::string name = s.Text(1);
+      if (name == "key") {
+        hasKey = true;
+        keyIsPrimary = s.Int(5) == 1;
+      } else if (name == "kind") {
+        hasKind = true;
+      } else if (name == "value") {
+        hasValue = true;
+      }
+    }
+  }
+  if (!hasTable) {
+    sqlite::Statement s(db_, "SELECT count(*) FROM sqlite_master");
+    if (s.Step() && s.Int(0) != 0) return "holds other tables but no prefs table";
+  } else if (!hasKey || !keyIsPrimary || !hasKind || !hasValue) {
+    return "its prefs table has another layout";
+  }
+  return {};
+}
+
+void PrefStore::PrepareForWrites(bool hasTable) {
+  // A commit appends to the write-ahead log and does not wait for the disk: once committed, a save
+  // is in the operating system's hands and survives the process being killed. Only checkpoints
+  // (the log copied back into the file) flush, and a power cut can cost the last commits, never
+  // the file's consistency.
+  if (!hasTable) {
+    // A new file holds nothing that could be lost, so making it (the switch to the log and the
+    // table) does not wait for the disk either: that would be four flushes before the first
+    // frame. A power cut in that moment leaves at worst a damaged empty file, which the next start
+    // moves aside and makes again.
+    sqlite::Exec(db_, "PRAGMA synchronous=OFF");
+    sqlite::ExecWaitingWhileBusy(db_, "PRAGMA journal_mode=WAL", options_.busyTimeoutMs);
+    // Several runs started at once on a new folder all find it empty: the first to take the write
+    // lock makes the table, the others find it made.
+    sqlite::Exec(db_, std::string("BEGIN IMMEDIATE; ") + kCreateTable + "; PRAGMA user_version=" +
+                          std::to_string(kSchemaVersion) + "; COMMIT");
+  }
+  sqlite::ExecWaitingWhileBusy(db_, PrefStore::kConnectionSettings, options_.busyTimeoutMs);
+}
+
+void PrefStore::ReadRows(Rows& rows) {
+  sqlite::Statement s(db_, "SELECT key, kind, value FROM prefs");
+  while (s.Step()) ReadRow(s, rows);
+}
+
+void PrefStore::ReadRow(sqlite::Statement& s, Rows& rows) {
+  const std::string kind = s.Text(1);
+  if (s.Type(0) == SQLITE_NULL) {
+    Log::Warning("Preference store " + file_.string() + ": a row without a key (NULL), of kind " + Quoted(kind) +
+                 " and holding " + Excerpt(s, 2) + ", is ignored");
+    return;
+  }
+  const std::string key = s.Text(0);
+  const int type = s.Type(2);
+  const auto unreadable = [&](const char* wanted) {
+    Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " of kind " + Quoted(kind) +
+                 " holds " + Excerpt(s, 2) + ", which is not " + wanted + "; the key reads as absent");
+  };
+  if (kind == "int") {
+    const double real = type == SQLITE_FLOAT ? s.Double(2) : 0.0;
+    if (type != SQLITE_INTEGER && !(type == SQLITE_FLOAT && real == std::trunc(real) && std::isfinite(real))) {
+      unreadable("an integer");
+      return;
+    }
+    const sqlite3_int64 v = s.Int(2);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+      Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " holds " + std::to_string(v) +
+                   ", beyond a 32-bit integer; it reads clamped");
+    }
+    rows[key] = static_cast<int32_t>(
+        std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  } else if (kind == "float") {
+    if (type == SQLITE_BLOB && s.Bytes(2) == 4) {
+      rows[key] = FloatFromBytes(static_cast<const unsigned char*>(s.Blob(2)));
+    } else if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
+      rows[key] = static_cast<float>(s.Double(2));
+    } else {
+      unreadable("a number");
+    }
+  } else if (kind == "text") {
+    if (type == SQLITE_NULL) {
+      unreadable("a text");
+      return;
+    }
+    rows[key] = s.Text(2);
+  } else {
+    Log::Warning("Preference store " + file_.string() + ": key " + Quoted(key) + " has unknown kind " +
+                 Quoted(kind) + "; it is ignored");
+  }
+}
+
+void PrefStore::PrepareStatements() {
+  auto statements = std::make_unique<Statements>();
+  statements->begin = sqlite::Statement(db_, "BEGIN IMMEDIATE");
+  statements->commit = sqlite::Statement(db_, "COMMIT");
+  statements->rollback = sqlite::Statement(db_, "ROLLBACK");
+  statements->upsert = sqlite::Statement(db_,
+                                         "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                                         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+  statements->erase = sqlite::Statement(db_, "DELETE FROM prefs WHERE key = ?1");
+  statements->eraseAll = sqlite::Statement(db_, "DELETE FROM prefs");
+  statements_ = std::move(statements);
 }
 
 void PrefStore::MoveAside(const std::string& reason) {

@@ -65,8 +65,6 @@ class LocalRemoteConfig final : public IRemoteConfig {
   std::map<std::string, std::string> defaults_;
 };
 
-LocalRemoteConfig& Get() { return detail::Shared<LocalRemoteConfig>().Get(); }
-
 /// Runs `fn` after `seconds` with the service it was queued for, unless that was reset since.
 void AfterLatency(double seconds, std::function<void(LocalRemoteConfig&)> fn) {
   detail::Shared<LocalRemoteConfig>().After(seconds, std::move(fn));

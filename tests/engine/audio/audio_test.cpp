@@ -36,8 +36,8 @@ std::string Wav(int format, int channels, int rate, int bits, const std::string&
 class AudioFiles : public testing::ContentFixture {
  public:
   std::filesystem::path Put(const std::string& name, const std::string& bytes) { return Write("sounds/" + name, bytes); }
-  void SetUp() override { Sounds::ClearForTests(); }
-  void TearDown() override { Sounds::ClearForTests(); }
+  void SetUp() override { Sounds::Reset(); }
+  void TearDown() override { Sounds::Reset(); }
 };
 
 TEST_F(AudioFiles, SampleFormatsReadToFloats) {

@@ -51,7 +51,7 @@ class Sounds {
   static const AudioClip& Get(std::string_view name);
   /// Forgets every clip read so far. Only for tests that switch content folders: pointers to
   /// clips read before become invalid.
-  static void ClearForTests();
+  static void Reset();
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Where the game keeps its files: the data folder (store, logs, outboxes) and the content folder
-// (scenes, templates, resources). Both are process-wide; the runner and tests set them.
+// (scenes, templates, resources). Both are settings of the run going on (`RunContext`); the runner
+// and tests set them.
 
 #include <filesystem>
 

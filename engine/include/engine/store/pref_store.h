@@ -19,6 +19,9 @@
 struct sqlite3;
 
 namespace engine {
+namespace sqlite {
+class Statement;
+}
 
 /// Base of every error of the preference store; the message names the file (and key) at fault.
 class StoreError : public std::runtime_error {
@@ -115,10 +118,10 @@ class PrefStore {
   /// Every key with its value, sorted by key.
   const std::map<std::string, PrefValue, std::less<>>& Entries() const { return values_; }
 
-  /// The process-wide store in `Paths::DataDir()`, opened at first use with
-  /// `keepInMemoryOnFailure`: the game's store never throws for its file.
+  /// The store of the run going on (`RunContext`) in `Paths::DataDir()`, opened at first use with
+  /// `keepInMemoryOnFailure`: the game's store never throws for its file. It closes with its run.
   static PrefStore& Default();
-  /// Closes the process-wide store (committing what is pending); the next `Default()` opens the
+  /// Closes the run's store (committing what is pending); the next `Default()` opens the
   /// file of the data folder in force then. For tests and tools that change the data folder.
   static void CloseDefault();
 
@@ -141,6 +144,19 @@ class PrefStore {
   /// Empty when the open file is a readable store (and, when writable, creates the table in an
   /// empty file and prepares the statements of a save); otherwise why it is not.
   std::string CheckAndLoad(Rows& rows, bool writable);
+  // The steps of `CheckAndLoad`, in order. Each check gives why the file is not a store, or empty.
+  /// The layout version, the file's integrity and the table, in one read transaction.
+  std::string CheckLayout(bool& hasTable);
+  std::string VersionProblem();
+  std::string DamageProblem();
+  std::string TableProblem(bool& hasTable);
+  /// Makes the table in a new file and sets the connection up for saves.
+  void PrepareForWrites(bool hasTable);
+  void ReadRows(Rows& rows);
+  /// One row into `rows`; a row that does not read is left out with a warning naming it.
+  void ReadRow(sqlite::Statement& s, Rows& rows);
+  /// The statements of a save.
+  void PrepareStatements();
   void MoveAside(const std::string& reason);
   void CloseHandle();
   /// The in-memory fallback after `reason`: reads what it can of the file, says so once.
