@@ -266,7 +266,7 @@ std::vector<Vec3> SmoothChain(const std::vector<Vec3>& points, int perSegment) {
   return out;
 }
 
-MeshData BuildRibbon(const std::vector<Vec3>& points, float halfWidth, Vec3 towardViewer) {
+MeshData BuildRibbon(const std::vector<Vec3>& points, float halfWidth, Vec3 towardViewer, int taperPoints) {
   MeshData m;
   if (points.size() < 2) return m;
   const Vec3 facing = towardViewer;
@@ -277,8 +277,12 @@ MeshData BuildRibbon(const std::vector<Vec3>& points, float halfWidth, Vec3 towa
     const Vec3 along = Vec3::ProjectOnPlane(next - prev, facing);
     Vec3 side = Vec3::Cross(facing, along).Normalized();
     if (side == Vec3::Zero()) side = {1, 0, 0};
-    m.vertices.push_back({points[i] + side * halfWidth, facing});
-    m.vertices.push_back({points[i] - side * halfWidth, facing});
+    float half = halfWidth;
+    if (static_cast<int>(i) < taperPoints) {
+      half *= 1.0f / 3 + 2.0f / 3 * static_cast<float>(i) / static_cast<float>(taperPoints);
+    }
+    m.vertices.push_back({points[i] + side * half, facing});
+    m.vertices.push_back({points[i] - side * half, facing});
   }
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     const auto a = static_cast<uint32_t>(2 * i);

@@ -63,7 +63,9 @@ TwoToneMesh BuildBoards(engine::Vec3 extent);
 std::vector<engine::Vec3> SmoothChain(const std::vector<engine::Vec3>& points, int perSegment = 6);
 
 /// A thin flat strip along `points`, `halfWidth` to each side, turned to face `towardViewer` (a unit
-/// vector). Two vertices per point; triangles in `indices`. Fewer than two points: empty.
-MeshData BuildRibbon(const std::vector<engine::Vec3>& points, float halfWidth, engine::Vec3 towardViewer);
+/// vector). Two vertices per point; triangles in `indices`. Fewer than two points: empty. The first
+/// `taperPoints` points narrow towards the first, a frayed end a third as wide.
+MeshData BuildRibbon(const std::vector<engine::Vec3>& points, float halfWidth, engine::Vec3 towardViewer,
+                     int taperPoints = 0);
 
 }  // namespace desktop

@@ -279,8 +279,21 @@ void SceneRenderer::CollectRopes(engine::Scene& scene, Vec3 towardViewer) {
     if (points.size() < 2) continue;
     if (dynamicUsed_ == dynamic_.size()) dynamic_.push_back(Upload({}));
     GpuMesh& mesh = dynamic_[dynamicUsed_++];
-    UploadDynamic(mesh, BuildRibbon(SmoothChain(points), 0.045f, towardViewer));
-    const Color color = rope->GetColor("_Color").value_or(kStandard);
+    Color color = rope->GetColor("_Color").value_or(kStandard);
+    // A torn rope (an end let go) keeps the colour of the stretch that tore it. It is drawn only as
+    // red as it is still stretched, so it snaps back to its own colour as it recoils and hangs
+    // slack, and its loose end frays to a thin tip.
+    const bool startLoose = !rope->IsPinned(engine::RopeEnd::Start);
+    const bool loose = startLoose || !rope->IsPinned(engine::RopeEnd::End);
+    std::vector<Vec3> curve = SmoothChain(points);
+    if (loose) {
+      const float rest = rope->RestLength();
+      const float stretch = rest > 0 ? std::clamp((rope->CurrentLength() / rest - 1) / 0.15f, 0.0f, 1.0f) : 0;
+      color = Color::Lerp(kStandard, color, stretch);
+      color.a = rope->GetColor("_Color").value_or(kStandard).a;
+      if (!startLoose) std::reverse(curve.begin(), curve.end());
+    }
+    UploadDynamic(mesh, BuildRibbon(curve, 0.045f, towardViewer, loose ? 8 : 0));
     Submit({&mesh, Mat4::Identity(), color, Shading::Unlit});
     ++stats_.ropes;
   }

@@ -55,6 +55,7 @@ struct Shot {
   Image image;
   Vec2 screen;
   std::vector<std::vector<Vec2>> ropes;  // per rope, the middles of its inner links
+  int looseRopes = 0;                     // ropes with an end let go: torn
   std::optional<engine::ScreenRect> successPanel, multiplyButton;
   nlohmann::json summary;
 };
@@ -106,6 +107,7 @@ struct GameScreensTest : ::testing::Test {
           // A handle without its rope in this level hides it with a clear colour.
           if (rope->GetColor("_Color").value_or(engine::Color::White()).a < 0.5f) continue;
           const auto points = rope->Points();
+          if (!rope->IsPinned(engine::RopeEnd::Start) || !rope->IsPinned(engine::RopeEnd::End)) ++shot.looseRopes;
           std::vector<Vec2> middles;
           for (size_t i = 2; i + 3 < points.size(); ++i) {
             middles.push_back(camera->WorldToScreenPoint((points[i] + points[i + 1]) * 0.5f).XY());
@@ -189,6 +191,21 @@ TEST_F(GameScreensTest, ALevelStartShowsTheHudOverTheRigAndAStretchedRopeTurnsRe
 
   EXPECT_GT(tense.r - tense.g, calm.r - calm.g + 30) << "rope pixels turn towards red";
   EXPECT_GT(tense.r - tense.b, calm.r - calm.b + 30);
+}
+
+TEST_F(GameScreensTest, ATornRopeHangsSlackInItsOwnColourNotTheRedThatToreIt) {
+  // The top handle dragged far up and to the right, fast: its rope tears and the rig lets go.
+  nlohmann::json yank = nlohmann::json::array({{{"at", 1.6}, {"pointer", "down"}, {"world", {0, 6}}}});
+  for (int i = 1; i <= 30; ++i) {
+    yank.push_back({{"at", 1.6 + i * 0.033}, {"pointer", "move"}, {"world", {0.25 * i, 6 + 0.1 * i}}});
+  }
+  yank.push_back({{"at", 3.2}, {"pointer", "up"}});
+  const Shot torn = Take(Script(yank), 3.6);  // before the fail panel
+  ASSERT_EQ(torn.summary["panel"], "none");
+  ASSERT_GT(torn.looseRopes, 0) << "the yank tore the rig";
+  const Rgb reddest = ReddestRope(torn);
+  EXPECT_LT(reddest.r - reddest.g, 40) << "no torn rope is still drawn red";
+  EXPECT_GT(reddest.Brightness(), 170);
 }
 
 TEST_F(GameScreensTest, TheSuccessPanelCoversThePlayFieldAndARewardedAdCoversTheWholeScreen) {

@@ -107,6 +107,16 @@ TEST(MeshBuilder, RibbonIsAsWideAsAskedAcrossTheViewAndEmptyBelowTwoPoints) {
   // A segment pointing straight at the viewer still gets a width.
   const MeshData head = BuildRibbon({{0, 0, 0}, {0, 0, -1}}, 0.05f, towardViewer);
   EXPECT_NEAR((head.vertices[0].position - head.vertices[1].position).Length(), 0.1f, 1e-5);
+  // A frayed end narrows to a third over its first points and is full width after them.
+  const MeshData frayed = BuildRibbon({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}}, 0.05f, towardViewer, 2);
+  auto width = [&](size_t point) {
+    return (frayed.vertices[2 * point].position - frayed.vertices[2 * point + 1].position).Length();
+  };
+  EXPECT_NEAR(width(0), 0.1f / 3, 1e-5);
+  EXPECT_GT(width(1), width(0));
+  EXPECT_LT(width(1), 0.1f);
+  EXPECT_NEAR(width(2), 0.1f, 1e-5);
+  EXPECT_NEAR(width(3), 0.1f, 1e-5);
 }
 
 TEST(MeshBuilder, SpikesAndBoardsFillTheirBlockAtAnySizeWithoutStretchingTheirParts) {

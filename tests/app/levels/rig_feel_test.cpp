@@ -28,6 +28,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_rect.h"
+#include "game/flow/level_controller.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/rig/drag_mover_hidden_controller.h"
@@ -84,7 +85,15 @@ Pull PullAway(app::LevelPlay& play, size_t index, float speed, float distance, d
   return pull;
 }
 
-TEST(RigFeel, ASteadyPullOfTheLeftHandleTearsItsRopeOnEveryLevelAfterVisibleRed) {
+// The side handle with the open screen behind it: the one nearer its edge of the screen. A rig
+// walking left along a ceiling has its left handle in front, where spikes, gates and crates stand
+// in the way of a pull; the trailing one has only the edge of the screen beyond it.
+size_t OuterSideHandle(const app::LevelPlay& play) {
+  const std::vector<Vec3>& handles = play.Level()->handlePositions;
+  return handles.size() > 1 && std::fabs(handles[1].x) > std::fabs(handles[0].x) ? 1 : 0;
+}
+
+TEST(RigFeel, ASteadyPullOfTheOuterSideHandleTearsItsRopeOnEveryLevelAfterVisibleRed) {
   const fs::path data = TempDir("steady");
   const int32_t levels = app::CountLevels(data);
   ASSERT_GE(levels, 4);
@@ -92,7 +101,7 @@ TEST(RigFeel, ASteadyPullOfTheLeftHandleTearsItsRopeOnEveryLevelAfterVisibleRed)
     SCOPED_TRACE("level " + std::to_string(level));
     app::LevelPlay play(level, data);
     // A finger's steady pace: 3 units (about 320 pixels) a second, out to 10 units, then held.
-    const Pull pull = PullAway(play, 0, 3, 10, 4);
+    const Pull pull = PullAway(play, OuterSideHandle(play), 3, 10, 4);
     ASSERT_GE(pull.tore, 0) << "the rope tore";
     ASSERT_GE(pull.firstRed, 0);
     EXPECT_GE(pull.tore - pull.firstRed, 0.25) << "red showed long enough to back off";

@@ -310,6 +310,35 @@ TEST_F(Tweens, TheCameraShakeStaysWithinItsStrengthAndEndsAtTheStart) {
   EXPECT_EQ(node.Position(), (Vec3{5, 6, 7}));
 }
 
+// Two runs that shake alike end alike: a shake left unseeded draws the same offsets in every
+// fresh scene, so a replayed session whose camera shakes lands its pointer where it did before.
+TEST(TweenShake, UnseededShakesOfTwoFreshScenesAreTheSame) {
+  auto shakeTrail = [] {
+    Runtime rt;
+    Scene& scene = rt.GetScene();
+    Node& node = scene.CreateNode("camera");
+    scene.Build();
+    TweenDef def;
+    def.duration = 1.0f;
+    TweenSystem::Of(node).ShakePosition(node, ShakeDef{}, def);
+    std::vector<Vec3> trail;
+    for (int i = 0; i < 12; ++i) {
+      rt.StepFrame(0.05f);
+      trail.push_back(node.Position());
+    }
+    return trail;
+  };
+  const std::vector<Vec3> first = shakeTrail();
+  const std::vector<Vec3> second = shakeTrail();
+  ASSERT_EQ(first.size(), second.size());
+  bool moved = false;
+  for (size_t i = 0; i < first.size(); ++i) {
+    ExpectNear(first[i], second[i], 0.0f);
+    moved = moved || first[i].Length() > 0.01f;
+  }
+  EXPECT_TRUE(moved) << "the shake never moved the node";
+}
+
 TEST_F(Tweens, AShakeStartedDuringAnotherLeavesTheNodeAtItsRestPosition) {
   dt = 1.0f / 60;
   node.SetPosition({1, 2, 3});

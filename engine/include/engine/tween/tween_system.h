@@ -142,8 +142,13 @@ class TweenSystem : public SceneSystem {
   bool IsActive(TweenHandle handle) const;
   /// Tweens that are active.
   size_t ActiveCount() const;
-  /// Seeds the generator that shakes draw their directions from (tests want repeatable shakes).
+  /// Seeds the generator that shakes draw their directions from (kDefaultSeed until then).
   void Seed(uint32_t seed) { random_.seed(seed); }
+  /// Every scene's shakes start from the same seed, so that a run played again with the same input
+  /// (a recorded session, a level's solution) ends the same: a shake moves the camera, and with it
+  /// where a finger's screen point lands in the world. A player sees no pattern in ten offsets a
+  /// shake.
+  static constexpr uint32_t kDefaultSeed = 20261225;
 
   // Frame-loop hooks.
   void AfterRoutines(float seconds) override;
@@ -163,7 +168,7 @@ class TweenSystem : public SceneSystem {
   Scene& scene_;
   std::vector<std::unique_ptr<Tween>> tweens_;
   int iterating_ = 0;
-  std::mt19937 random_{std::random_device{}()};
+  std::mt19937 random_{kDefaultSeed};
 };
 
 }  // namespace engine
