@@ -83,14 +83,7 @@ set_target_properties(PkgConfig::EPOXY PROPERTIES
 # stb: Debian's headers, with their implementations compiled here (natively they come in libstb).
 set(stb_source ${CMAKE_BINARY_DIR}/web-stb.c)
 set(stb_text "#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_truetype.h>\n#define STB_IMAGE_IMPLEMENTATION\n#define STBI_ONLY_PNG\n#include <stb_image.h>\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n")
-if(EXISTS ${stb_source})
-  file(READ ${stb_source} old_stb)
-else()
-  set(old_stb "")
-endif()
-if(NOT old_stb STREQUAL stb_text)
-  file(WRITE ${stb_source} "${stb_text}")
-endif()
+file(CONFIGURE OUTPUT ${stb_source} CONTENT "${stb_text}" @ONLY)  # written only when the text changed
 enable_language(C)
 add_library(ropebowl_stb STATIC ${stb_source})
 target_include_directories(ropebowl_stb PUBLIC ${web_headers}/stb)

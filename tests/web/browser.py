@@ -37,6 +37,15 @@ def FindChromium():
     return None
 
 
+def _Reap(process):
+    """Waits up to 10 s for a process that was told to end, then kills it."""
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class Site:
     """scripts/serve-web on a free port, for the life of the `with` block."""
 
@@ -59,11 +68,7 @@ class Site:
     def Stop(self):
         if self._process and self._process.poll() is None:
             self._process.terminate()
-            try:
-                self._process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait()
+            _Reap(self._process)
         self._process = None
 
     def __enter__(self):
@@ -127,11 +132,7 @@ class Browser:
             self._socket.close()
             self._socket = None
         if self._process:
-            try:
-                self._process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait()
+            _Reap(self._process)
             self._process = None
         if self._own_profile:
             shutil.rmtree(self.profile, ignore_errors=True)

@@ -38,6 +38,13 @@ def Check(condition, message):
         raise browser.Failure(message)
 
 
+def CheckSameProgress(now, won, when):
+    """The level, coins and level index are those the page had when the level was won."""
+    for key in ("current_level", "gold", "level_index"):
+        Check(now.get(key) == won.get(key),
+              "%s %s is %r, not %r as when the level was won" % (when, key, now.get(key), won.get(key)))
+
+
 def NativeSummary(binary, levels):
     with tempfile.TemporaryDirectory(prefix="ropebowl-web-native-%d-" % os.getpid()) as data:
         run = subprocess.run([binary, "run", "--headless", "--autoplay", "--levels", str(levels), "--data-dir", data],
@@ -159,9 +166,7 @@ def Persistence(site, args):
         page.WaitForFirstFrame()
         after = page.Summary()
         browser.Log("after the reload: %s" % after)
-        for key in ("current_level", "gold", "level_index"):
-            Check(after.get(key) == won.get(key),
-                  "after a reload %s is %r, not %r as when the level was won" % (key, after.get(key), won.get(key)))
+        CheckSameProgress(after, won, "after a reload")
         Check(page.WaitFor("!!navigator.serviceWorker.controller", 10, "the service worker in charge"), "no worker")
 
         # A closed tab, the server gone: a new tab plays on from the service worker's copy.
@@ -172,9 +177,7 @@ def Persistence(site, args):
         page.WaitForFirstFrame()
         offline = page.Summary()
         browser.Log("offline, in a new tab: %s" % offline)
-        for key in ("current_level", "gold", "level_index"):
-            Check(offline.get(key) == won.get(key),
-                  "offline in a new tab %s is %r, not %r" % (key, offline.get(key), won.get(key)))
+        CheckSameProgress(offline, won, "offline in a new tab")
 
 
 def Update(site, args):

@@ -20,6 +20,7 @@
 #include "engine/physics/rope.h"
 #include "engine/ui/ui_rect.h"
 #include "platform/ads/ad_viewer.h"
+#include "support/last_frame_probe.h"
 
 namespace desktop {
 namespace {
@@ -60,26 +61,6 @@ struct Shot {
   nlohmann::json summary;
 };
 
-// Runs the real desktop host offscreen and looks at the scene just before it draws the last frame.
-class Probe final : public app::FrameHost {
- public:
-  Probe(DesktopHost& host, std::function<void(engine::Runtime&)> look) : host_(host), look_(std::move(look)) {}
-  void Attach(engine::Runtime& rt) override { host_.Attach(rt); }
-  bool BeginFrame(engine::Runtime& rt, int64_t frame, double& seconds) override {
-    return host_.BeginFrame(rt, frame, seconds);
-  }
-  void EndFrame(engine::Runtime& rt, int64_t frame) override { host_.EndFrame(rt, frame); }
-  void Finish(engine::Runtime& rt) override {
-    look_(rt);
-    host_.Finish(rt);
-  }
-  std::shared_ptr<platform::ads::IAdViewer> AdViewer() const override { return host_.AdViewer(); }
-
- private:
-  DesktopHost& host_;
-  std::function<void(engine::Runtime&)> look_;
-};
-
 struct GameScreensTest : ::testing::Test {
   fs::path root = fs::temp_directory_path() /
                   ("ropebowl-screens-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -99,7 +80,7 @@ struct GameScreensTest : ::testing::Test {
     Shot shot;
     {
       DesktopHost host(def, viewer);
-      Probe probe(host, [&](engine::Runtime& rt) {
+      test_support::LastFrameProbe probe(host, [&](engine::Runtime& rt) {
         shot.screen = rt.ScreenSize();
         engine::Scene& scene = rt.GetScene();
         engine::Camera* camera = engine::Camera::Main(scene);

@@ -34,6 +34,7 @@
 #include "game/items/trap_door_lock_controller.h"
 #include "game/rig/finish_controller.h"
 #include "platform/ads/ad_viewer.h"
+#include "support/last_frame_probe.h"
 
 namespace desktop {
 namespace {
@@ -247,23 +248,6 @@ void CheckScene(engine::Runtime& rt, LevelLook& look) {
   }
 }
 
-class Probe final : public app::FrameHost {
- public:
-  Probe(DesktopHost& host, std::function<void(engine::Runtime&)> look) : host_(host), look_(std::move(look)) {}
-  void Attach(engine::Runtime& rt) override { host_.Attach(rt); }
-  bool BeginFrame(engine::Runtime& rt, int64_t frame, double& seconds) override { return host_.BeginFrame(rt, frame, seconds); }
-  void EndFrame(engine::Runtime& rt, int64_t frame) override { host_.EndFrame(rt, frame); }
-  void Finish(engine::Runtime& rt) override {
-    look_(rt);
-    host_.Finish(rt);
-  }
-  std::shared_ptr<platform::ads::IAdViewer> AdViewer() const override { return host_.AdViewer(); }
-
- private:
-  DesktopHost& host_;
-  std::function<void(engine::Runtime&)> look_;
-};
-
 struct LevelLookTest : ::testing::Test {
   fs::path root = fs::temp_directory_path() / ("ropebowl-look-" + std::to_string(::getpid()));
   LevelLookTest() {
@@ -291,7 +275,7 @@ struct LevelLookTest : ::testing::Test {
     def.screenshot = root / ("level-" + std::to_string(index) + ".png");
     {
       DesktopHost host(def, viewer);
-      Probe probe(host, [&](engine::Runtime& rt) { CheckScene(rt, look); });
+      test_support::LastFrameProbe probe(host, [&](engine::Runtime& rt) { CheckScene(rt, look); });
       app::RunOptions options;
       options.dataDir = data;
       options.seconds = 1.6;  // the fill is done and play has started

@@ -6,16 +6,13 @@
 #include "engine/camera/camera.h"
 #include "engine/core/input.h"
 #include "engine/core/node.h"
-#include "engine/scene_data/loader.h"
-#include "engine/scene_data/registry.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_rect.h"
 #include "game/flow/hint_controller.h"
-#include "game/register_game.h"
 #include "sdk/data/brix_data.h"
 #include "sdk/data/data_model.h"
-#include "sdk/register_sdk.h"
 #include "sdk/services/analytics/analytics_test_support.h"
+#include "support/game_scene.h"
 
 namespace game {
 namespace {
@@ -25,11 +22,7 @@ class HintControllerTest : public services_test::ServicesTest {
   void Launch(int32_t level) {
     sdk::DataModel::CurrentLevel().Value(level);
     Rt().SetScreenSize(engine::kReferenceScreen);
-    engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
-    engine::RegisterEngineComponents(registry);
-    sdk::RegisterSdkComponents(registry);
-    RegisterGameComponents(registry);
-    engine::LoadScene(Scene(), engine::ScenePath("game"));
+    game_test::LoadShippedGame(Scene());
     Frames(2);
   }
   HintController& Hints() { return *Scene().Find("Canvas/HUD/Hints")->GetComponent<HintController>(); }

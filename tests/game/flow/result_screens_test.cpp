@@ -10,8 +10,6 @@
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
-#include "engine/scene_data/loader.h"
-#include "engine/scene_data/registry.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -27,9 +25,8 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/multiply_manager.h"
 #include "game/flow/ui_manager.h"
-#include "game/register_game.h"
-#include "sdk/register_sdk.h"
 #include "sdk/services/analytics/analytics_test_support.h"
+#include "support/game_scene.h"
 
 namespace game {
 namespace {
@@ -48,11 +45,7 @@ class ResultScreensTest : public services_test::ServicesTest {
     platform::ads::SetAdProfile(profile);
     sdk::DataModel::CurrentLevel().Value(counter);
     Rt().SetScreenSize(engine::kReferenceScreen);
-    engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
-    engine::RegisterEngineComponents(registry);
-    sdk::RegisterSdkComponents(registry);
-    RegisterGameComponents(registry);
-    engine::LoadScene(Scene(), engine::ScenePath("game"));
+    game_test::LoadShippedGame(Scene());
     Frames(1);
     ASSERT_NE(LevelManager::Instance, nullptr);
     ASSERT_NE(UIManager::Instance, nullptr);

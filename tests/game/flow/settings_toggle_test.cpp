@@ -3,16 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene_data/loader.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_rect.h"
 #include "game/flow/settings_toggle.h"
-#include "game/register_game.h"
-#include "sdk/register_sdk.h"
 #include "sdk/data/data_model.h"
 #include "sdk/services/analytics/analytics_test_support.h"
+#include "support/game_scene.h"
 
 namespace game {
 namespace {
@@ -21,11 +19,7 @@ class SettingsToggleTest : public services_test::ServicesTest {
  protected:
   void Launch() {
     Rt().SetScreenSize(engine::kReferenceScreen);
-    engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
-    engine::RegisterEngineComponents(registry);
-    sdk::RegisterSdkComponents(registry);
-    RegisterGameComponents(registry);
-    engine::LoadScene(Scene(), engine::ScenePath("game"));
+    game_test::LoadShippedGame(Scene());
     Frames(2);
   }
   /// Taps the settings button: the menu with the switches opens (or closes).

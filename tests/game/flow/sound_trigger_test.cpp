@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
-#include "engine/scene_data/loader.h"
 #include "engine/ui/button.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/sound_trigger.h"
-#include "game/register_game.h"
 #include "game/rig/glass_character_controller.h"
-#include "sdk/register_sdk.h"
 #include "sdk/services/analytics/analytics_test_support.h"
+#include "support/game_scene.h"
 
 namespace game {
 namespace {
@@ -23,11 +21,7 @@ class SoundTriggerTest : public services_test::ServicesTest {
  protected:
   void Launch() {
     engine::SetAudioBackend(nullptr);
-    engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
-    engine::RegisterEngineComponents(registry);
-    sdk::RegisterSdkComponents(registry);
-    RegisterGameComponents(registry);
-    engine::LoadScene(Scene(), engine::ScenePath("game"));
+    game_test::LoadShippedGame(Scene());
     Frames(120);  // the fill is over: the level plays
   }
   /// The clips started since the last call.
