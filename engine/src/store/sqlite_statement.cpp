@@ -25,17 +25,21 @@ void Exec(sqlite3* db, std::string_view sql) {
   throw SqliteError(sqlite3_extended_errcode(db) != SQLITE_OK ? sqlite3_extended_errcode(db) : rc, message);
 }
 
-void ExecWaitingWhileBusy(sqlite3* db, std::string_view sql, int timeoutMs) {
+void RetryWhileBusy(int timeoutMs, const std::function<void()>& attempt) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     try {
-      Exec(db, sql);
+      attempt();
       return;
     } catch (const SqliteError& e) {
       if (e.PrimaryCode() != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
+}
+
+void ExecWaitingWhileBusy(sqlite3* db, std::string_view sql, int timeoutMs) {
+  RetryWhileBusy(timeoutMs, [&] { Exec(db, sql); });
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {

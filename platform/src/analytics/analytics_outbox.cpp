@@ -223,31 +223,31 @@ void AnalyticsOutbox::Add(std::string_view service, std::string_view name, const
   // SQLite answers "busy" at once, without waiting its busy timeout, in some moments of another
   // run's life on the same file (its recovery of a log that a killed run left, say); such an
   // answer is tried again until the timeout has passed, so that no event is lost to it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-  for (;;) {
-    try {
-      Transaction transaction(db_);
-      s.insert.Bind(1, service).Bind(2, name).Bind(3, paramsJson).Bind(4, at.ticks);
-      s.insert.Bind(5, queuedAt.ticks).Bind(6, int64_t{batched ? 1 : 0});
-      s.insert.Run();
-      s.count.Step();
-      const int64_t over = s.count.Int(0) - static_cast<int64_t>(def_.maxEvents);
-      s.count.Reset();
-      if (over > 0) {
-        s.dropOldest.Bind(1, over).Run();
-        dropped = over;
-      }
-      transaction.Commit();
-      break;
-    } catch (const engine::sqlite::SqliteError& e) {
-      s.insert.Reset();
-      s.count.Reset();
-      s.dropOldest.Reset();
+  try {
+    engine::sqlite::RetryWhileBusy(kBusyTimeoutMs, [&] {
       dropped = 0;
-      if (e.PrimaryCode() != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw Failure(e);
-      engine::Log::Debug("Analytics outbox: busy (code " + std::to_string(e.Code()) + "), trying again");
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+      try {
+        Transaction transaction(db_);
+        s.insert.Bind(1, service).Bind(2, name).Bind(3, paramsJson).Bind(4, at.ticks);
+        s.insert.Bind(5, queuedAt.ticks).Bind(6, int64_t{batched ? 1 : 0});
+        s.insert.Run();
+        s.count.Step();
+        const int64_t over = s.count.Int(0) - static_cast<int64_t>(def_.maxEvents);
+        s.count.Reset();
+        if (over > 0) {
+          s.dropOldest.Bind(1, over).Run();
+          dropped = over;
+        }
+        transaction.Commit();
+      } catch (const engine::sqlite::SqliteError&) {
+        s.insert.Reset();
+        s.count.Reset();
+        s.dropOldest.Reset();
+        throw;
+      }
+    });
+  } catch (const engine::sqlite::SqliteError& e) {
+    throw Failure(e);
   }
   if (dropped > 0) {
     engine::Log::Warning("Analytics queue full (" + std::to_string(def_.maxEvents) + " events): dropped the " +

@@ -5,6 +5,7 @@
 // the connection, a rollback for instance, would replace the message).
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ void Exec(sqlite3* db, std::string_view sql);
 /// not wait with the connection's busy timeout: several processes opening one new file at once
 /// otherwise fail at once with "database is locked".
 void ExecWaitingWhileBusy(sqlite3* db, std::string_view sql, int timeoutMs);
+/// Runs `attempt` again, 2 ms apart, while it throws a `SqliteError` of SQLITE_BUSY, for up to
+/// `timeoutMs`; then, or on any other error, the error goes on to the caller. For statements that
+/// SQLite answers "busy" at once, without its busy timeout.
+void RetryWhileBusy(int timeoutMs, const std::function<void()>& attempt);
 
 class Statement {
  public:
