@@ -175,7 +175,7 @@ class Switcher : public Component {
 // Only late calls: it is left out of the other frame calls once their empty versions ran.
 class LateOnly : public Component {
  public:
-  void OnLateFrame() override { gCalls.push_back("lateOnly:late"); }
+  void OnLateFrame() override { gCalls.emplace_back("lateOnly:late"); }
 };
 
 // A component's frame call may switch, start or add the components after it in the same pass; those
@@ -184,17 +184,20 @@ TEST_F(FrameLoop, SwitchesMadeByAFrameCallTakeEffectWithinTheSamePass) {
   struct Case {
     const char* name;
     std::function<void(Node& b, Recorder& bRec, Node& spare)> action;
+    bool bStartsOff;
     std::vector<std::string> calls;  // of the frame with the switch, without the physics steps
+    std::vector<std::string> next;   // of the frame after it
   };
   const std::vector<Case> cases = {
-      {"a later component switched on", [](Node&, Recorder& b, Node&) { b.SetEnabled(true); },
-       {"b:enable", "b:frame", "lateOnly:late", "b:late"}},
-      {"a later component switched off", [](Node&, Recorder& b, Node&) { b.SetEnabled(false); },
-       {"b:disable", "lateOnly:late"}},
-      {"a later node switched off", [](Node& b, Recorder&, Node&) { b.SetActive(false); },
-       {"b:disable", "lateOnly:late"}},
-      {"a component added", [](Node&, Recorder&, Node& spare) { spare.AddComponent<Recorder>("new"); },
-       {"new:create", "new:enable", "b:frame", "lateOnly:late", "b:late"}},
+      {"a later component switched on", [](Node&, Recorder& b, Node&) { b.SetEnabled(true); }, true,
+       {"b:enable", "b:frame", "lateOnly:late", "b:late"}, {"b:frame", "lateOnly:late", "b:late"}},
+      {"a later component switched off", [](Node&, Recorder& b, Node&) { b.SetEnabled(false); }, false,
+       {"b:disable", "lateOnly:late"}, {"lateOnly:late"}},
+      {"a later node switched off", [](Node& b, Recorder&, Node&) { b.SetActive(false); }, false,
+       {"b:disable", "lateOnly:late"}, {"lateOnly:late"}},
+      {"a component added", [](Node&, Recorder&, Node& spare) { spare.AddComponent<Recorder>("new"); }, false,
+       {"new:create", "new:enable", "b:frame", "lateOnly:late", "b:late"},
+       {"new:start", "b:frame", "new:frame", "lateOnly:late", "b:late", "new:late"}},
   };
   for (const Case& c : cases) {
     gCalls.clear();
@@ -206,25 +209,17 @@ TEST_F(FrameLoop, SwitchesMadeByAFrameCallTakeEffectWithinTheSamePass) {
     Node& bNode = s.CreateNode("b");
     Recorder& b = bNode.AddComponent<Recorder>("b");
     s.Build();
-    // Two frames, so that the calls' lists are made and kept; for the first case `b` starts off.
+    // Two frames, so that the calls' lists are made and kept.
     runtime.StepFrame(1.0f / 60);
-    if (c.calls.front() == "b:enable") b.SetEnabled(false);
+    if (c.bStartsOff) b.SetEnabled(false);
     runtime.StepFrame(1.0f / 60);
     gCalls.clear();
     a.action = [&] { c.action(bNode, b, spare); };
     runtime.StepFrame(1.0f / 60);
     EXPECT_EQ(NonStepCalls(), c.calls) << c.name;
     gCalls.clear();
-    runtime.StepFrame(1.0f / 60);  // the next frame sees the switch as well
-    const bool bLive = b.IsActiveAndEnabled();
-    std::vector<std::string> next;
-    if (c.calls.front() == "new:create") next.push_back("new:start");
-    if (bLive) next.push_back("b:frame");
-    if (c.calls.front() == "new:create") next.push_back("new:frame");
-    next.push_back("lateOnly:late");
-    if (bLive) next.push_back("b:late");
-    if (c.calls.front() == "new:create") next.push_back("new:late");
-    EXPECT_EQ(NonStepCalls(), next) << c.name;
+    runtime.StepFrame(1.0f / 60);
+    EXPECT_EQ(NonStepCalls(), c.next) << c.name;
   }
 }
 
