@@ -102,6 +102,13 @@ def Build(folder):
             continue
         t.Add("level %d frame (game, runtime, physics)" % level, "%.1f us" % b["game_us"],
               "bare Bullet, same world", "%.1f us" % b["bullet_us"], b["ratio"], "ratio <= 1.15")
+    # Heap allocations a frame: Bullet's own soft-body contacts allocate on both sides; the game's
+    # code adds none once play has settled. The level where the game side allocates most beyond it.
+    counted = [(level, b) for level, b in levels if "error" not in b and "game_allocs" in b]
+    if counted:
+        level, b = max(counted, key=lambda lb: lb[1]["game_allocs"] - lb[1]["bullet_allocs"])
+        t.Add("heap allocations a frame, level %d (game side)" % level, "%.1f" % b["game_allocs"],
+              "bare Bullet, same world", "%.1f" % b["bullet_allocs"], None, "game <= Bullet")
 
     layer, bare = Find(runs, r"BM_LayerStep/ropes:1.*"), Find(runs, r"BM_BareBulletStep/ropes:1.*")
     if layer and bare:
@@ -235,12 +242,22 @@ def main():
         except OSError:
             commit = "?"
         now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+        # Sections written by hand below the table ("## ..."), such as notes on what a change
+        # measured before and after, stay.
+        kept = ""
+        if os.path.exists(markdown):
+            with open(markdown) as f:
+                old = f.read()
+            at = old.find("\n## ")
+            if at >= 0:
+                kept = old[at:]
         with open(markdown, "w") as f:
             f.write("# Benchmark figures\n\n")
             f.write("The last figures of `scripts/bench.sh` (release build), each beside its anchor measured in the\n"
                     "same run. Written by the script; run it again to refresh them.\n\n")
             f.write("- date: %s\n- commit: %s\n- machine: %s\n\n" % (now, commit or "?", Machine(context)))
             f.write(table.Markdown() + "\n")
+            f.write(kept)
 
 
 if __name__ == "__main__":

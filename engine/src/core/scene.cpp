@@ -100,6 +100,7 @@ void Scene::TransferRoot(Node& root, Scene& other) {
     n->scene_ = &other;
     for (auto& c : n->components_) {
       std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+      hasNulls_ = true;
       std::erase(toStart_, c.get());
       other.components_.push_back(c.get());
       if (!c->started_ && c->enableCalled_) other.toStart_.push_back(c.get());
@@ -327,6 +328,7 @@ void Scene::DestroyComponents(const std::vector<Component*>& list, bool forget) 
     if (forget) {
       LiveChanged();
       std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+      hasNulls_ = true;
       std::erase(toStart_, c);
     }
   }
@@ -378,7 +380,11 @@ void Scene::FlushDestroyed() {
     }
     for (Node* n : tops) FreeNode(*n);
   }
-  if (iterating_ == 0 && std::erase(components_, nullptr) > 0) LiveChanged();
+  if (iterating_ == 0 && hasNulls_) {
+    std::erase(components_, nullptr);
+    hasNulls_ = false;
+    LiveChanged();
+  }
 }
 
 void Scene::Unload() {

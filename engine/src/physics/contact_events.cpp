@@ -38,8 +38,9 @@ void Send(const TouchPair& p, bool begin) {
 
 }  // namespace
 
-std::vector<TouchPair> WorldImpl::CollectTouching() {
-  std::vector<TouchPair> now;
+void WorldImpl::CollectTouching() {
+  std::vector<TouchPair>& now = touchingNow;
+  now.clear();
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const ObjectRecord* ra = RecordOf(m->getBody0());
@@ -54,14 +55,15 @@ std::vector<TouchPair> WorldImpl::CollectTouching() {
   }
   std::sort(now.begin(), now.end(), Sorted);
   now.erase(std::unique(now.begin(), now.end()), now.end());
-  return now;
 }
 
-void WorldImpl::Dispatch(const std::vector<TouchPair>& now) {
-  std::vector<TouchPair> ended, begun;
+void WorldImpl::Dispatch() {
+  const std::vector<TouchPair>& now = touchingNow;
+  ended.clear();
+  begun.clear();
   std::set_difference(touching.begin(), touching.end(), now.begin(), now.end(), std::back_inserter(ended), Sorted);
   std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(), std::back_inserter(begun), Sorted);
-  touching = now;
+  touching.swap(touchingNow);
   for (const TouchPair& p : ended) Send(p, false);
   for (const TouchPair& p : begun) Send(p, true);
 }

@@ -77,7 +77,8 @@ void PhysicsWorld::PhysicsStep(float seconds) {
   w.ClearForces();
   ++w.steps;
   if (w.steps % 64 == 0) w.world.getWorldInfo().m_sparsesdf.GarbageCollect();
-  w.Dispatch(w.CollectTouching());
+  w.CollectTouching();
+  w.Dispatch();
 }
 
 void PhysicsWorld::NodeDestroyed(Node& node) {

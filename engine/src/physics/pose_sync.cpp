@@ -34,9 +34,12 @@ void WorldImpl::Sync(bool forStep) {
 }
 
 btTransform WorldImpl::NodeTransform(const ObjectRecord& rec) const {
-  const btQuaternion q = ToBt(rec.node->Rotation());
-  const btVector3 p = ToBt(rec.node->Position());
-  return btTransform(q, p + quatRotate(q, rec.offset));
+  return NodeTransform(rec, rec.node->Position(), rec.node->Rotation());
+}
+
+btTransform WorldImpl::NodeTransform(const ObjectRecord& rec, Vec3 position, Quat rotation) const {
+  const btQuaternion q = ToBt(rotation);
+  return btTransform(q, ToBt(position) + quatRotate(q, rec.offset));
 }
 
 void WorldImpl::SyncPoses(bool forStep) {
@@ -47,7 +50,7 @@ void WorldImpl::SyncPoses(bool forStep) {
     const Vec3 p = rec.node->Position();
     const Quat q = rec.node->Rotation();
     const bool moved = rec.needsPlacement || !(p == rec.lastPosition) || !(q == rec.lastRotation);
-    const btTransform tf = NodeTransform(rec);
+    const btTransform tf = NodeTransform(rec, p, q);
     if (rec.needsPlacement) {
       bt->setWorldTransform(tf);
       bt->setInterpolationWorldTransform(tf);
@@ -78,7 +81,7 @@ void WorldImpl::SyncPoses(bool forStep) {
     const Vec3 p = rec.node->Position();
     const Quat q = rec.node->Rotation();
     if (p == rec.lastPosition && q == rec.lastRotation) continue;
-    rec.object->setWorldTransform(NodeTransform(rec));
+    rec.object->setWorldTransform(NodeTransform(rec, p, q));
     world.updateSingleAabb(rec.object.get());
     rec.lastPosition = p;
     rec.lastRotation = q;

@@ -32,9 +32,14 @@ void WorldImpl::Substep(int index, float seconds) {
     if (!rec.inWorld) continue;
     btRigidBody* bt = rec.Rigid();
     if (!rec.dynamic) {
+      if (index == 0) {
+        // The matrices' rotations once a step, not once a substep.
+        rec.moveFromRotation = rec.moveFrom.getRotation();
+        rec.moveToRotation = rec.moveTo.getRotation();
+      }
       btTransform tf;
       tf.setOrigin(rec.moveFrom.getOrigin().lerp(rec.moveTo.getOrigin(), t));
-      tf.setRotation(rec.moveFrom.getRotation().slerp(rec.moveTo.getRotation(), t));
+      tf.setRotation(rec.moveFromRotation.slerp(rec.moveToRotation, t));
       bt->setWorldTransform(tf);
     } else {
       rec.substepStart = bt->getWorldTransform().getOrigin();

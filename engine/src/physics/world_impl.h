@@ -56,6 +56,7 @@ struct ObjectRecord {
   Quat lastRotation;
   Vec3 lastScale{1, 1, 1};
   btTransform moveFrom, moveTo;  // a kinematic body's motion across the substeps of a step
+  btQuaternion moveFromRotation, moveToRotation;  // their rotations, taken in the step's first substep
   int depth = 0;
   Vec3 dynamicInertia{1, 1, 1};
   bool needsPlacement = true;       // put at its node's pose on the next sync
@@ -135,6 +136,8 @@ struct WorldImpl {
   std::unordered_set<const Node*> dirtySet;
   bool orderDirty = true;
   std::vector<TouchPair> touching;
+  // Scratch of each step's events, kept so that a step allocates nothing once play has settled.
+  std::vector<TouchPair> touchingNow, ended, begun;
   Node* pointerNode = nullptr;
 
   // Registration (body_build.cpp, rope_build.cpp).
@@ -179,10 +182,14 @@ struct WorldImpl {
   void Substep(int index, float seconds);
   void ClearForces();  // the step's forces and torques are spent
   void WriteBack();
-  std::vector<TouchPair> CollectTouching();
-  void Dispatch(const std::vector<TouchPair>& now);
+  /// The pairs touching now, into `touchingNow`.
+  void CollectTouching();
+  /// Begin and end calls for the change from `touching` to `touchingNow`, which becomes `touching`.
+  void Dispatch();
 
   btTransform NodeTransform(const ObjectRecord& rec) const;
+  /// The same, from the node's world pose when the caller has it already.
+  btTransform NodeTransform(const ObjectRecord& rec, Vec3 position, Quat rotation) const;
 };
 
 }  // namespace engine::physics_detail

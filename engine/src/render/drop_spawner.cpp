@@ -31,7 +31,8 @@ float DropSpawner::Random01() {
 }
 
 void DropSpawner::Spawn(int count) {
-  if (!IsCreated()) return;
+  // Most frames spawn nothing: no pose to work out then.
+  if (!IsCreated() || count <= 0) return;
   const Node& node = GetNode();
   const Vec3 origin = node.Position();
   const Vec3 down = node.Rotation() * Vec3::Down();

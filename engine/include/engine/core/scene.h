@@ -166,6 +166,7 @@ class Scene {
   };
   CallList callLists_[3];
   uint64_t liveChanges_ = 0;
+  bool hasNulls_ = false;  // `components_` has places of destroyed or moved components to compact
   std::vector<Node*> nodesToDestroy_;
   std::vector<Component*> componentsToDestroy_;
   std::vector<SystemSlot> systems_;  // in the order of `SystemOrder`
