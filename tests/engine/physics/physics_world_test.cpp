@@ -419,14 +419,16 @@ TEST(PhysicsStep, ATeleportedKinematicBodyLandsWithoutSweepingItsWay) {
 // Two worlds of the same objects at the same poses, one of which has been through more (a body
 // switched off and on, another made kinematic and dynamic again), step alike once both renew.
 TEST(PhysicsStep, RenewedWorldsOfTwoHistoriesStepTheSame) {
-  auto run = [](bool history, bool renew) {
+  // Two rows of four balls resting on each other and on the floor.
+  auto start = [](size_t i) {
+    const size_t row = i / 4;
+    return Vec3{0.45f * static_cast<float>(i % 4), 0.25f + 0.5f * static_cast<float>(row), 0};
+  };
+  auto run = [&start](bool history, bool renew) {
     Rig rig;
     rig.Box("floor", {0, -0.5f, 0}, {20, 1, 20});
     std::vector<engine::Node*> balls;
-    for (int i = 0; i < 8; ++i) {
-      const float f = static_cast<float>(i);
-      balls.push_back(&rig.Ball("b", {0.45f * static_cast<float>(i % 4), 0.25f + 0.5f * std::floor(f / 4), 0}, 0.25f));
-    }
+    for (size_t i = 0; i < 8; ++i) balls.push_back(&rig.Ball("b", start(i), 0.25f));
     rig.scene.Build();
     if (history) {
       rig.Steps(5);
@@ -438,16 +440,16 @@ TEST(PhysicsStep, RenewedWorldsOfTwoHistoriesStepTheSame) {
       balls[2]->GetComponent<RigidBody>()->SetKinematic(false);
     }
     // The same start for both: where the balls were built, at rest.
-    for (int i = 0; i < 8; ++i) {
-      const float f = static_cast<float>(i);
-      balls[static_cast<size_t>(i)]->SetPosition({0.45f * static_cast<float>(i % 4), 0.25f + 0.5f * std::floor(f / 4), 0});
-      balls[static_cast<size_t>(i)]->SetRotation(engine::Quat::Identity());
-      balls[static_cast<size_t>(i)]->GetComponent<RigidBody>()->SetVelocity({});
-      balls[static_cast<size_t>(i)]->GetComponent<RigidBody>()->SetAngularVelocity({});
+    for (size_t i = 0; i < balls.size(); ++i) {
+      balls[i]->SetPosition(start(i));
+      balls[i]->SetRotation(engine::Quat::Identity());
+      balls[i]->GetComponent<RigidBody>()->SetVelocity({});
+      balls[i]->GetComponent<RigidBody>()->SetAngularVelocity({});
     }
     if (renew) rig.World().Renew();
     rig.Steps(150);
     std::vector<Vec3> out;
+    out.reserve(balls.size());
     for (auto* b : balls) out.push_back(b->Position());
     return out;
   };
