@@ -1,10 +1,30 @@
 #include "game/flow/sound_trigger.h"
 
+#include <array>
+#include <string_view>
+#include <utility>
+
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/render/particle_emitter.h"
 #include "engine/scene_data/registry.h"
+#include "sdk/data/helper.h"
 #include "sdk/feedback/sound_manager.h"
+
+namespace engine {
+template <>
+struct EnumNames<sdk::VibrationType> {
+  static constexpr std::array<std::pair<std::string_view, sdk::VibrationType>, 7> kValues{{
+      {"Light", sdk::VibrationType::Light},
+      {"Medium", sdk::VibrationType::Medium},
+      {"Success", sdk::VibrationType::Success},
+      {"Fail", sdk::VibrationType::Fail},
+      {"Click", sdk::VibrationType::Click},
+      {"Hard", sdk::VibrationType::Hard},
+      {"MenuButton", sdk::VibrationType::MenuButton},
+  }};
+};
+}  // namespace engine
 
 namespace game {
 
@@ -35,6 +55,8 @@ void SoundTrigger::PlaySound(std::string name) {
     if (item.name == name) {
       ++plays_;
       manager->Play(item.soundName);
+      // The sound manager's own switch does not silence the haptics: the player has one for each.
+      if (vibration) sdk::Helper::Vibrate(*vibration);
       return;
     }
   }
@@ -47,6 +69,7 @@ void RegisterSoundTrigger(engine::ComponentRegistry& registry) {
       .Field("emitter", &SoundTrigger::emitter)
       .Field("activates", &SoundTrigger::activates)
       .Field("disables", &SoundTrigger::disables)
+      .Field("vibration", &SoundTrigger::vibration)
       .Operation("Play", &SoundTrigger::Play)
       .Operation("PlaySound", &SoundTrigger::PlaySound);
 }

@@ -3,11 +3,14 @@
 // binds sounds to events without the game code calling the sound manager: when a particle emitter
 // starts a play (a cannon's muzzle flash, the finish's confetti), when a node comes on (the broken
 // bowl's pieces), when a component goes off (a rope's connection as the rope tears), or when a
-// bound operation calls `Play` (a button's click).
+// bound operation calls `Play` (a button's click). A cue may also shake the phone: its `vibration`
+// goes to the haptics with each sound it plays (the player's vibration switch still decides).
 
+#include <optional>
 #include <string>
 
 #include "engine/core/component.h"
+#include "sdk/feedback/vibration_type.h"
 
 namespace engine {
 class ComponentRegistry;
@@ -27,10 +30,12 @@ class SoundTrigger : public engine::Component {
   engine::Node* activates = nullptr;
   /// This component going off sounds once.
   engine::Component* disables = nullptr;
+  /// The haptic pattern that goes with each sound of this cue; none by default.
+  std::optional<sdk::VibrationType> vibration;
 
   /// Plays `sound` now (bound to button clicks and other action lists).
   void Play();
-  /// Plays the named item now.
+  /// Plays the named item now, with this cue's vibration.
   void PlaySound(std::string name);
   /// Sounds played by this trigger so far.
   int Plays() const { return plays_; }
@@ -46,8 +51,8 @@ class SoundTrigger : public engine::Component {
   int plays_ = 0;
 };
 
-/// Registers "SoundTrigger": fields `sound`, `emitter`, `activates`, `disables`; operations "Play"
-/// and "PlaySound" (text).
+/// Registers "SoundTrigger": fields `sound`, `emitter`, `activates`, `disables`, `vibration` (a
+/// `VibrationType` by name); operations "Play" and "PlaySound" (text).
 void RegisterSoundTrigger(engine::ComponentRegistry& registry);
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/items/cannonball_controller.h"
 #include "game/items/crashable_item.h"
 #include "game/items/equipable_item.h"
+#include "game/items/falling_pieces.h"
 #include "game/items/trap_door_lock_controller.h"
 
 namespace game {
@@ -53,6 +54,7 @@ void RegisterItemComponents(engine::ComponentRegistry& registry) {
       .Field("rightFinalPos", &TrapDoorLockController::rightFinalPos)
       .Field("moveSpeedItem", &TrapDoorLockController::moveSpeedItem)
       .Field("moveSpeedHandle", &TrapDoorLockController::moveSpeedHandle);
+  RegisterFallingPieces(registry);
 }
 
 }  // namespace game

@@ -206,10 +206,10 @@ TEST_F(GameScreensTest, TheSuccessPanelCoversThePlayFieldAndARewardedAdCoversThe
     }
   }
   EXPECT_LT(Mean(dim).Brightness(), Mean(bright).Brightness() - 60);
-  // Its multiply button is drawn where the layout puts it, in its own blue (the claim is the green one).
+  // Its multiply button is drawn where the layout puts it, in its own green (the claim is the slate one).
   const Rgb button = At(won.image, won.multiplyButton->Center() + Vec2{0, won.multiplyButton->Size().y * 0.3f}, won.screen);
-  EXPECT_GT(button.b, button.r + 40);
-  EXPECT_GT(button.b, button.g + 20);
+  EXPECT_GT(button.g, button.r + 60);
+  EXPECT_GT(button.g, button.b + 60);
 
   // Pressing the multiply button shows a rewarded ad: it covers every part of the screen.
   nlohmann::json events = SolutionEvents();

@@ -235,6 +235,20 @@ struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   }
 };
 
+/// A value that may be absent: null (or a field left out) is none, anything else is read as T.
+template <class T>
+struct FieldCodec<std::optional<T>> {
+  static void Read(const nlohmann::json& j, std::optional<T>& out, LoadContext& ctx) {
+    if (j.is_null()) {
+      out.reset();
+      return;
+    }
+    T value{};
+    FieldCodec<T>::Read(j, value, ctx);
+    out = value;
+  }
+};
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static void Read(const nlohmann::json& j, std::vector<T>& out, LoadContext& ctx) {

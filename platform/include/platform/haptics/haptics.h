@@ -1,6 +1,6 @@
 #pragma once
 // The device's haptic feedback. The local stand-in plays nothing: it keeps every requested pattern
-// in order, and tells a listener (the desktop build shows the last one).
+// in order, and tells a listener (the web page passes each to the browser's vibration call).
 
 #include <functional>
 #include <string_view>
