@@ -90,7 +90,9 @@ TEST(LevelsTool, EveryShippedLevelHasALayoutOfItsOwn) {
   EXPECT_GE(finishes.size(), 20u);
   EXPECT_LT(left, -2.5f);
   EXPECT_GT(right, 2.5f);
-  EXPECT_LT(low, -4.0f);
+  // The lowest ring stays whole above the hint banner, which covers the screen below y = -4.9: a
+  // ring (of radius 1.05) centred lower than about -3.85 runs under it.
+  EXPECT_LT(low, -3.5f);
   EXPECT_GT(high, 4.0f);
 }
 
