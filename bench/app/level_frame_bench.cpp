@@ -4,7 +4,9 @@
 // is (0.02 s steps of 4 substeps, as many steps as 60 frames a second make due). Both run in the
 // same loop on the same rig at rest once play has started, for 30,000 frames (the first few
 // thousand frames of a process run slower for both and make the ratio noisy); the counter `ratio`
-// is game / Bullet (goal: at most 1.15).
+// is game / Bullet (goal: at most 1.15). `game_allocs` and `bullet_allocs` count the heap
+// allocations of a frame on each side (`new` of any code, and Bullet's own allocator), once play has
+// settled: the game's share should be none.
 
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
@@ -14,10 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,6 +38,29 @@
 #include "engine/physics/rope.h"
 #include "engine/scene_data/loader.h"
 #include "game/rig/glass_character_controller.h"
+
+namespace {
+
+// Every heap allocation of the process, counted: `new` of any code and Bullet's allocator. (Not
+// inlined: GCC's view into `free` of a `new` pointer makes it warn of a mismatch.)
+std::atomic<long long> gAllocations{0};
+
+void* CountedMalloc(size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);
+}
+
+}  // namespace
+
+[[gnu::noinline]] void* operator new(size_t size) {
+  if (void* p = CountedMalloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](size_t size) { return operator new(size); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -160,6 +188,7 @@ struct BareWorld {
 };
 
 void LevelFrame(benchmark::State& state) {
+  btAlignedAllocSetCustom(CountedMalloc, std::free);
   const int level = static_cast<int>(state.range(0));
   const fs::path dir = fs::temp_directory_path() / ("ropebowl-bench-level-" + std::to_string(getpid()));
   fs::remove_all(dir);
@@ -187,12 +216,17 @@ void LevelFrame(benchmark::State& state) {
     BareWorld bare(rt.GetScene());
     for (int i = 0; i < 60; ++i) bare.Frame();
     double gameSeconds = 0, bulletSeconds = 0;
+    long long gameAllocs = 0, bulletAllocs = 0;
     for (auto _ : state) {
+      const long long a0 = gAllocations.load(std::memory_order_relaxed);
       const auto t0 = std::chrono::steady_clock::now();
       rt.StepFrame(kFrame);
       const auto t1 = std::chrono::steady_clock::now();
+      const long long a1 = gAllocations.load(std::memory_order_relaxed);
       bare.Frame();
       const auto t2 = std::chrono::steady_clock::now();
+      gameAllocs += a1 - a0;
+      bulletAllocs += gAllocations.load(std::memory_order_relaxed) - a1;
       gameSeconds += std::chrono::duration<double>(t1 - t0).count();
       bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
       state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
@@ -201,6 +235,8 @@ void LevelFrame(benchmark::State& state) {
     state.counters["game_us"] = gameSeconds / n * 1e6;
     state.counters["bullet_us"] = bulletSeconds / n * 1e6;
     state.counters["ratio"] = gameSeconds / bulletSeconds;
+    state.counters["game_allocs"] = static_cast<double>(gameAllocs) / n;
+    state.counters["bullet_allocs"] = static_cast<double>(bulletAllocs) / n;
     rt.Quit();
   }
   fs::remove_all(dir);

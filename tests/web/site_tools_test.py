@@ -78,6 +78,17 @@ class ServeWeb(unittest.TestCase):
                 self.assertEqual(response.getheader("Content-Type"), kind)
                 self.assertEqual(body, self.files[name])
 
+    def test_every_answer_keeps_the_page_cross_origin_isolated(self):
+        first, _ = self.Get("/")
+        for path, headers in [("/", {}), ("/ropebowl.wasm", {"Accept-Encoding": "gzip"}), ("/icons/a.png", {}),
+                              ("/", {"If-None-Match": first.getheader("ETag")})]:
+            with self.subTest(path=path, headers=headers):
+                response, _ = self.Get(path, headers)
+                self.assertIn(response.status, (200, 304))
+                self.assertEqual(response.getheader("Cross-Origin-Opener-Policy"), "same-origin")
+                self.assertEqual(response.getheader("Cross-Origin-Embedder-Policy"), "require-corp")
+                self.assertEqual(response.getheader("Cross-Origin-Resource-Policy"), "same-origin")
+
     def test_gzip_only_when_accepted_and_worth_it(self):
         response, body = self.Get("/ropebowl.wasm", {"Accept-Encoding": "gzip, br"})
         self.assertEqual(response.getheader("Content-Encoding"), "gzip")

@@ -66,7 +66,10 @@ def Autoplay(site, args):
         page.Go(site.url + "?autoplay=%d" % levels)
         summary = WaitForSummary(page, 240)
         page.Pump(0.5)
+        # The frame timing's clock is the fine-grained one only in a cross-origin isolated page.
+        isolated = page.Eval("window.crossOriginIsolated")
     browser.Log("web summary: " + json.dumps(summary, sort_keys=True))
+    Check(isolated is True, "the page is not cross-origin isolated (scripts/serve-web's headers)")
     Check(summary.get("ended") == "autoplay", "the run did not end by autoplay: %s" % summary)
     Check(summary.get("current_level") == levels, "%d levels won, not %d: %s" % (summary.get("current_level"), levels,
                                                                                  summary))
@@ -222,6 +225,9 @@ def Update(site, args):
                   "the load after the new build was fetched still shows the old page")
             caches = page.WaitFor("caches.keys().then((k) => k.length === 1 && k)", 20, "the old cache gone")
             Check(caches != old, "the cache is still the old build's: %s" % caches)
+            # The worker's copy of the page keeps the headers it was served with.
+            Check(page.Eval("!!navigator.serviceWorker.controller && window.crossOriginIsolated") is True,
+                  "the page from the service worker is not cross-origin isolated")
 
 
 CASES = {"autoplay": Autoplay, "touch": Touch, "persistence": Persistence, "update": Update}

@@ -13,9 +13,11 @@
 // later one that finds it suspended.
 "use strict";
 
-Module.preRun = Module.preRun || [];
-if (typeof Module.preRun === "function") Module.preRun = [Module.preRun];
-Module.preRun.push(function () {
+// This runs while the game's code compiles (the loader's preInit, not its preRun, which waits for
+// the compile): reading the saved game from IndexedDB overlaps the compile instead of following it.
+Module.preInit = Module.preInit || [];
+if (typeof Module.preInit === "function") Module.preInit = [Module.preInit];
+Module.preInit.push(function () {
   const kMount = "/data";
   const kDelayMs = 250;
   FS.mkdir(kMount);

@@ -92,6 +92,8 @@ void Scene::TransferRoot(Node& root, Scene& other) {
   std::unique_ptr<Node> owned = DetachRoot(root);
   std::vector<Component*> moved;
   std::vector<Node*> stack{&root};
+  LiveChanged();
+  other.LiveChanged();
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
@@ -114,6 +116,7 @@ void Scene::TransferRoot(Node& root, Scene& other) {
 
 void Scene::OnComponentAdded(Component& c) {
   components_.push_back(&c);
+  LiveChanged();
   if (!built_ || !c.node_->IsActiveInHierarchy()) return;
   c.created_ = true;
   c.OnCreate();
@@ -161,6 +164,7 @@ void Scene::DisableTree(Node& node) {
 }
 
 void Scene::OnActiveChanged(Node& node, bool wasActiveInHierarchy) {
+  LiveChanged();
   if (!built_ || unloaded_) return;
   const bool now = node.IsActiveInHierarchy();
   if (wasActiveInHierarchy && !now) DisableTree(node);
@@ -168,6 +172,7 @@ void Scene::OnActiveChanged(Node& node, bool wasActiveInHierarchy) {
 }
 
 void Scene::OnEnabledChanged(Component& c) {
+  LiveChanged();
   if (!built_ || unloaded_ || !c.created_ || !c.node_->IsActiveInHierarchy()) return;
   if (c.enabled_) {
     CallEnable(c);
@@ -191,19 +196,47 @@ void Scene::StartPending() {
     if (c->started_ || c->destroyPending_) continue;
     if (!c->enabled_ || !c->node_->IsActiveInHierarchy()) continue;  // re-queued when enabled again
     c->started_ = true;
+    LiveChanged();
     c->OnStart();
   }
 }
 
 template <class F>
-void Scene::ForEachLive(F&& f) {
+void Scene::ForEachLive(uint8_t call, F&& f) {
+  auto wants = [call](const Component* c) {
+    return c && c->started_ && c->enabled_ && (c->unusedCalls_ & call) == 0 && c->node_->IsActiveInHierarchy();
+  };
   ++iterating_;
   const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
+  CallList& list = callLists_[call >> 1];  // the calls are the bits 1, 2 and 4
+  // Made again only outside other passes, which may be walking it.
+  if ((list.stale || list.madeAt != liveChanges_) && iterating_ == 1) {
+    list.at.clear();
+    for (size_t i = 0; i < count; ++i) {
+      if (wants(components_[i])) list.at.push_back(static_cast<uint32_t>(i));
+    }
+    list.madeAt = liveChanges_;
+    list.stale = false;
+  }
+  // From `scanFrom` on, every component is looked at: the list no longer tells who is live.
+  size_t scanFrom = 0;
+  if (!list.stale && list.madeAt == liveChanges_) {
+    scanFrom = count;
+    for (const uint32_t i : list.at) {
+      Component* c = components_[i];
+      if (!wants(c)) continue;  // cannot happen while nothing changed; cheap to make sure
+      f(*c);
+      list.stale = list.stale || (c->unusedCalls_ & call) != 0;
+      if (list.madeAt != liveChanges_) {
+        // A call switched, started or added components: the rest of the pass looks at every one.
+        scanFrom = i + 1;
+        break;
+      }
+    }
+  }
+  for (size_t i = scanFrom; i < count; ++i) {
     Component* c = components_[i];
-    // A component whose destruction is pending keeps its calls until the frame ends.
-    if (!c || !c->started_ || !c->enabled_ || !c->node_->IsActiveInHierarchy()) continue;
-    f(*c);
+    if (wants(c)) f(*c);
   }
   --iterating_;
 }
@@ -225,18 +258,18 @@ void Scene::StepFrame(float frameSeconds) {
   while (step > 0 && physicsAccumulator_ + 1e-7 >= step) {
     physicsAccumulator_ -= step;
     time.SetInPhysicsStep(true);
-    ForEachLive([](Component& c) { c.OnPhysicsStep(); });
+    ForEachLive(Component::kPhysicsStepCall, [](Component& c) { c.OnPhysicsStep(); });
     ForEachSystem([&](SceneSystem& s) { s.PhysicsStep(static_cast<float>(step)); });
     time.SetInPhysicsStep(false);
     time.AddPhysicsTime(step);
   }
   // (5) Per-frame calls.
-  ForEachLive([](Component& c) { c.OnFrame(); });
+  ForEachLive(Component::kFrameCall, [](Component& c) { c.OnFrame(); });
   // (6) Routines, then tweens.
   Routines().ResumeDue();
   ForEachSystem([&](SceneSystem& s) { s.AfterRoutines(time.DeltaTime()); });
   // (7) Late calls.
-  ForEachLive([](Component& c) { c.OnLateFrame(); });
+  ForEachLive(Component::kLateFrameCall, [](Component& c) { c.OnLateFrame(); });
   ForEachSystem([](SceneSystem& s) { s.AfterLateFrame(); });
   // (8) Callbacks of outside services.
   runtime_.GetQueue().Drain();
@@ -245,7 +278,14 @@ void Scene::StepFrame(float frameSeconds) {
 }
 
 void Scene::SendQuit() {
-  ForEachLive([](Component& c) { c.OnQuit(); });
+  ++iterating_;
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || !c->enabled_ || !c->node_->IsActiveInHierarchy()) continue;
+    c->OnQuit();
+  }
+  --iterating_;
 }
 
 void Scene::SendFocus(bool focused) {
@@ -285,6 +325,7 @@ void Scene::DestroyComponents(const std::vector<Component*>& list, bool forget) 
     if (c->created_) c->OnDestroy();
     ForEachSystem([&](SceneSystem& s) { s.ComponentDestroyed(*c); });
     if (forget) {
+      LiveChanged();
       std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
       std::erase(toStart_, c);
     }
@@ -337,7 +378,7 @@ void Scene::FlushDestroyed() {
     }
     for (Node* n : tops) FreeNode(*n);
   }
-  if (iterating_ == 0) std::erase(components_, nullptr);
+  if (iterating_ == 0 && std::erase(components_, nullptr) > 0) LiveChanged();
 }
 
 void Scene::Unload() {
@@ -349,6 +390,7 @@ void Scene::Unload() {
   }
   DestroyComponents(all, false);
   components_.clear();
+  LiveChanged();
   toStart_.clear();
   roots_.clear();
 }

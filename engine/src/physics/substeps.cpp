@@ -11,6 +11,20 @@
 
 namespace engine::physics_detail {
 
+StepDispatcher::StepDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback(NearCallback);
+}
+
+void StepDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                  const btDispatcherInfo& info) {
+  if (static_cast<const StepDispatcher&>(dispatcher).triggersIdle && pair.m_algorithm) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 void WorldImpl::Substep(int index, float seconds) {
   const float t = static_cast<float>(index + 1) / static_cast<float>(substeps);
   for (auto& recPtr : bodies) {
@@ -45,7 +59,11 @@ void WorldImpl::Substep(int index, float seconds) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()) dispatcher.clearManifold(m);
   }
+  // Only the last substep's trigger points are read (after the step); the earlier ones would be
+  // cleared unread, and they cost as much as a rope's contacts.
+  dispatcher.triggersIdle = index + 1 < substeps;
   world.stepSimulation(seconds, 0, seconds);
+  dispatcher.triggersIdle = false;
   for (auto& recPtr : bodies) {
     ObjectRecord& rec = *recPtr;
     if (!rec.inWorld || !rec.dynamic) continue;

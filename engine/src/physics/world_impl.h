@@ -86,6 +86,20 @@ class PairFilter : public btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 
+/// The world's dispatcher. A trigger's manifold is read only once a step has ended, and it is started
+/// afresh in every substep: while `triggersIdle` (the substeps before the last, whose findings would
+/// be cleared unread), pairs with a trigger skip the narrow phase. A pair met for the first time
+/// still gets it, so that every manifold is made in the same substep as without the skip (their
+/// order decides the order in which the solver meets the contacts).
+class StepDispatcher : public btCollisionDispatcher {
+ public:
+  explicit StepDispatcher(btCollisionConfiguration* config);
+  bool triggersIdle = false;
+
+ private:
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+};
+
 /// A pair of colliders touching at the end of a step; `a` has the lower serial.
 struct TouchPair {
   Collider* a = nullptr;
@@ -100,7 +114,7 @@ struct WorldImpl {
 
   Scene& scene;
   btSoftBodyRigidBodyCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  StepDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btSoftRigidDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

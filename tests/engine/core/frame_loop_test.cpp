@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -159,6 +161,66 @@ TEST_F(FrameLoop, SceneChangeKeepsMarkedNodesAndUnloadsTheRest) {
   rt.Quit();
   rt.Quit();
   EXPECT_EQ(gCalls, (std::vector<std::string>{"keep:quit", "fresh:quit"}));
+}
+
+// Runs `action` in its first frame call; it uses no other frame call.
+class Switcher : public Component {
+ public:
+  void OnFrame() override {
+    if (action) std::exchange(action, nullptr)();
+  }
+  std::function<void()> action;
+};
+
+// Only late calls: it is left out of the other frame calls once their empty versions ran.
+class LateOnly : public Component {
+ public:
+  void OnLateFrame() override { gCalls.emplace_back("lateOnly:late"); }
+};
+
+// A component's frame call may switch, start or add the components after it in the same pass; those
+// switched on get their call in that pass, those switched off or added do not.
+TEST_F(FrameLoop, SwitchesMadeByAFrameCallTakeEffectWithinTheSamePass) {
+  struct Case {
+    const char* name;
+    std::function<void(Node& b, Recorder& bRec, Node& spare)> action;
+    bool bStartsOff;
+    std::vector<std::string> calls;  // of the frame with the switch, without the physics steps
+    std::vector<std::string> next;   // of the frame after it
+  };
+  const std::vector<Case> cases = {
+      {"a later component switched on", [](Node&, Recorder& b, Node&) { b.SetEnabled(true); }, true,
+       {"b:enable", "b:frame", "lateOnly:late", "b:late"}, {"b:frame", "lateOnly:late", "b:late"}},
+      {"a later component switched off", [](Node&, Recorder& b, Node&) { b.SetEnabled(false); }, false,
+       {"b:disable", "lateOnly:late"}, {"lateOnly:late"}},
+      {"a later node switched off", [](Node& b, Recorder&, Node&) { b.SetActive(false); }, false,
+       {"b:disable", "lateOnly:late"}, {"lateOnly:late"}},
+      {"a component added", [](Node&, Recorder&, Node& spare) { spare.AddComponent<Recorder>("new"); }, false,
+       {"new:create", "new:enable", "b:frame", "lateOnly:late", "b:late"},
+       {"new:start", "b:frame", "new:frame", "lateOnly:late", "b:late", "new:late"}},
+  };
+  for (const Case& c : cases) {
+    gCalls.clear();
+    Runtime runtime;
+    Scene& s = runtime.GetScene();
+    Switcher& a = s.CreateNode("a").AddComponent<Switcher>();
+    Node& spare = s.CreateNode("spare");
+    s.CreateNode("lateOnly").AddComponent<LateOnly>();
+    Node& bNode = s.CreateNode("b");
+    Recorder& b = bNode.AddComponent<Recorder>("b");
+    s.Build();
+    // Two frames, so that the calls' lists are made and kept.
+    runtime.StepFrame(1.0f / 60);
+    if (c.bStartsOff) b.SetEnabled(false);
+    runtime.StepFrame(1.0f / 60);
+    gCalls.clear();
+    a.action = [&] { c.action(bNode, b, spare); };
+    runtime.StepFrame(1.0f / 60);
+    EXPECT_EQ(NonStepCalls(), c.calls) << c.name;
+    gCalls.clear();
+    runtime.StepFrame(1.0f / 60);
+    EXPECT_EQ(NonStepCalls(), c.next) << c.name;
+  }
 }
 
 TEST(NodePose, WorldAndLocalPosesAgreeThroughTheHierarchy) {

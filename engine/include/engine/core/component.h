@@ -1,6 +1,7 @@
 #pragma once
 // Behaviour attached to a node. The scene calls the virtual members below; override what you need.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/routine.h"
@@ -50,9 +51,12 @@ class Component {
   virtual void OnDisable() {}
   /// Once, in the start phase of the first frame in which the component is active and enabled.
   virtual void OnStart() {}
-  virtual void OnFrame() {}
-  virtual void OnPhysicsStep() {}
-  virtual void OnLateFrame() {}
+  // The three calls of every frame or physics step. Their default versions do nothing but tell the
+  // scene that the component's type does not use them, so that the frame loop leaves it out of that
+  // call from then on: an override never calls them.
+  virtual void OnFrame() { unusedCalls_ |= kFrameCall; }
+  virtual void OnPhysicsStep() { unusedCalls_ |= kPhysicsStepCall; }
+  virtual void OnLateFrame() { unusedCalls_ |= kLateFrameCall; }
   /// A trigger pair began or ended touching; `other` is the collider of the other node.
   virtual void OnTriggerBegin(Collider& other) { (void)other; }
   virtual void OnTriggerEnd(Collider& other) { (void)other; }
@@ -73,7 +77,9 @@ class Component {
   /// component that lives in a scene system (the physics world) leaves `from`'s and joins the new
   /// scene's, keeping its state. Only for created components; the scene calls it.
   virtual void OnSceneChanged(Scene& from) { (void)from; }
+  static constexpr uint8_t kPhysicsStepCall = 1, kFrameCall = 2, kLateFrameCall = 4;
   Node* node_ = nullptr;
+  uint8_t unusedCalls_ = 0;  // the frame calls whose default version ran
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;

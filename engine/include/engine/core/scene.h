@@ -131,8 +131,12 @@ class Scene {
   void CallEnable(Component& c);
   void CallDisable(Component& c);
   void StartPending();
+  /// Calls `f` for the components that are started, enabled and on an active node, in the order
+  /// added, leaving out those whose type does not use `call` (one of `Component`'s `k...Call`).
   template <class F>
-  void ForEachLive(F&& f);  // components that are started, enabled and on an active node
+  void ForEachLive(uint8_t call, F&& f);
+  /// The components a frame call reaches changed (one added, removed, switched or started).
+  void LiveChanged() { ++liveChanges_; }
   void FlushDestroyed();
   void FreeNode(Node& node);
   /// Calls `f` for each system in the order of `SystemOrder`; a system made by `f` joins the same
@@ -152,6 +156,16 @@ class Scene {
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<Component*> components_;  // every component, in the order added; nulls compacted
   std::vector<Component*> toStart_;
+  // For each frame call, the places in `components_` of the live components that use it, as they
+  // were when `liveChanges_` was `madeAt`: three walks of every component a frame cost more than the
+  // rest of the game's frame, and most components are on switched-off levels or use no frame call.
+  struct CallList {
+    std::vector<uint32_t> at;
+    uint64_t madeAt = 0;
+    bool stale = true;
+  };
+  CallList callLists_[3];
+  uint64_t liveChanges_ = 0;
   std::vector<Node*> nodesToDestroy_;
   std::vector<Component*> componentsToDestroy_;
   std::vector<SystemSlot> systems_;  // in the order of `SystemOrder`
