@@ -55,6 +55,22 @@ void AutoPlayer::StartLevel(double elapsed) {
   stage_ = Stage::Playing;
 }
 
+bool AutoPlayer::SeeLoad(const game::LevelManager& manager, int64_t target, double elapsed) {
+  if (manager.LoadCount() == seenLoads_) return false;
+  seenLoads_ = manager.LoadCount();
+  if (stage_ == Stage::Claiming) {
+    ++won_;
+    progress_ << "autoplay: " << LevelName() << ": won in " << Seconds(wonAfter_) << " s of game time, coins "
+              << sdk::DataModel::GoldCount().Value() << std::endl;
+    if (won_ >= target) {
+      stage_ = Stage::Done;
+      return true;
+    }
+  }
+  StartLevel(elapsed);
+  return false;
+}
+
 void AutoPlayer::BeforeFrame(double elapsed) {
   if (stage_ != Stage::Playing) return;
   // A solution's events are timed from the level's load.
@@ -73,19 +89,7 @@ bool AutoPlayer::AfterFrame(double elapsed) {
   // counter going on past the end of the list while the level index starts over.
   const int64_t target = levels_.value_or(static_cast<int64_t>(manager->levelControllers.size()) + 1);
   const double gameTime = rt_.GetTime().TimeSinceStart();
-  const bool newLoad = manager->LoadCount() != seenLoads_;
-  seenLoads_ = manager->LoadCount();
-
-  if (stage_ == Stage::Claiming && newLoad) {
-    ++won_;
-    progress_ << "autoplay: " << LevelName() << ": won in " << Seconds(wonAfter_) << " s of game time, coins "
-              << sdk::DataModel::GoldCount().Value() << std::endl;
-    if (won_ >= target) {
-      stage_ = Stage::Done;
-      return true;
-    }
-  }
-  if (newLoad) StartLevel(elapsed);
+  if (SeeLoad(*manager, target, elapsed)) return true;
   if (stage_ == Stage::WaitingForLoad || stage_ == Stage::Done) return stage_ == Stage::Done;
 
   const game::UIManager* ui = game::UIManager::Instance;
@@ -101,7 +105,9 @@ bool AutoPlayer::AfterFrame(double elapsed) {
       claimGameTime_ = gameTime;
       stage_ = Stage::Claiming;
       claim->Click();
-      return false;
+      // A claim without an ad loads the next level at once, between this frame and the next: its
+      // solution's clock starts here, as a level loaded in a frame starts its clock after that frame.
+      return SeeLoad(*manager, target, elapsed);
     }
     if (playTime > kLevelSeconds) {
       throw AutoplayFailure(LevelName() + ": its solution did not win within " + Seconds(kLevelSeconds) +

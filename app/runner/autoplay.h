@@ -16,6 +16,9 @@
 namespace engine {
 class Runtime;
 }
+namespace game {
+class LevelManager;
+}
 
 namespace app {
 
@@ -49,6 +52,9 @@ class AutoPlayer {
  private:
   enum class Stage { WaitingForLoad, Playing, Claiming, Done };
   void StartLevel(double elapsed);
+  /// A load since the last look: the level claimed is won, the loaded one starts. Returns true once
+  /// every level asked for is won.
+  bool SeeLoad(const game::LevelManager& manager, int64_t target, double elapsed);
   std::string LevelName() const;
 
   engine::Runtime& rt_;

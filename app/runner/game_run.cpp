@@ -224,6 +224,9 @@ struct GameRun::State {
     player.reset();
     autoplay.reset();
     running = false;
+    // What a front-end that shows the summary (the page) reports as the run's end.
+    report.ended = "failed";
+    report.failure = e.what();
     if (dynamic_cast<const UsageError*>(&e) != nullptr) {
       rt->Quit();
       err << "ropebowl run: " << e.what() << "\n";

@@ -74,6 +74,7 @@ nlohmann::json BuildSummary(const RunReport& report) {
   s["seconds"] = Rounded(report.seconds);
   if (report.runtime) s["scaledSeconds"] = Rounded(report.runtime->GetTime().TimeSinceStart());
   s["ended"] = report.ended;
+  if (!report.failure.empty()) s["failure"] = report.failure;
   // Milliseconds to a ten-thousandth: what a frame costs, without the clock's noise digits.
   s["frameMs"] = report.frames > 0 ? std::round(report.stepSeconds * 1e7 / static_cast<double>(report.frames)) / 1e4 : 0.0;
   // The game's progress as stored; reading it creates the catalogue on a first run.

@@ -3,6 +3,8 @@
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/tween/tween_system.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/ui_manager.h"
 #include "game/rig/finish_controller.h"
@@ -56,6 +58,11 @@ LevelController* LevelManager::LoadedLevel() const {
 
 void LevelManager::LoadLevel() {
   ++loadCount_;
+  // A level plays the same whichever level came before it, as when the game opens on it: its
+  // physics steps fall on the same frames after the load, and a camera shake draws the same
+  // offsets (a shaking camera decides where a finger lands in the world).
+  GetScene().RestartPhysicsSteps();
+  engine::TweenSystem::Of(GetNode()).Seed(engine::TweenSystem::kDefaultSeed);
   if (swichItem) swichItem->SetActive(true);
   // The glass and the finish zone register their `Instance` here, before the level reaches them.
   if (charController) charController->OnLevelINIT();

@@ -19,6 +19,9 @@ void DragMoverHiddenController::OnLevelRESET() {
   // A drag still held when the level ended ends with it: left set, the next level's first
   // release anywhere would drop this handle from its start pose.
   isFollowingMouse = false;
+  // Back at its handle's touch point, where the next drag starts from (a drop leaves it where the
+  // handle was let go).
+  GetNode().SetLocalPosition(engine::Vec3::Zero());
 }
 
 void DragMoverHiddenController::OnInputDown() {

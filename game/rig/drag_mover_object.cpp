@@ -64,6 +64,10 @@ void DragMoverObject::OnLevelRESET() {
   isActive = false;
   if (mRope) mRope->SetColor("_Color", stdColor);
   GetNode().SetLocalPosition(Vec3::Zero());
+  // Back at its touch point and held there, as on the game's first load, until the next start pose
+  // reconnects its rope: a handle the level left hanging or torn off would otherwise fall from
+  // there, with the speed it had, through the next level's first frames.
+  if (myRigidbody) myRigidbody->SetKinematic(true);
   if (plunderObj) plunderObj->SetLocalRotation(setRotation);
 }
 
@@ -78,6 +82,9 @@ void DragMoverObject::ReApplyRopeConnection() {
   SetRopeConnection(true);
   if (myRopeConnection) myRopeConnection->SetEnabled(true);
   GetNode().SetLocalPosition(Vec3::Zero());
+  // The rope starts the level straight and at rest between the glass and the handle, whatever the
+  // last level left of it (torn off, wound round a wall, swinging).
+  if (mRope) mRope->LayStraight();
 }
 
 void DragMoverObject::SetRopeConnection(bool active) {

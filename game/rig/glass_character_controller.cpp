@@ -7,7 +7,9 @@
 #include "engine/core/time.h"
 #include "engine/math/quat.h"
 #include "engine/math/scalar.h"
+#include "engine/core/scene.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/drop_spawner.h"
 #include "engine/render/liquid_volume.h"
@@ -44,6 +46,9 @@ void GlassCharacterController::OnLevelINIT() {
   isActive = false;
   isBroken = false;
   isWon = false;
+  // The last level's lean, until the handles ask for one again in this level's first physics step:
+  // kept, a glass would roll towards it in a first frame without a step.
+  rotationOffset = 0;
   failReason.clear();
   drainFailed_ = false;
   failScheduled_ = false;
@@ -64,6 +69,7 @@ void GlassCharacterController::OnLevelINIT() {
     brokenItemsPosz.clear();
     for (engine::Node* piece : brokenItemsTransforms) brokenItemsPosz.push_back(piece ? piece->LocalPosition() : Vec3{});
     mColliders = GetNode().GetComponents<engine::Collider>();
+    if (engine::Node* spout = Spout()) spoutPosition_ = spout->LocalPosition();
   }
   for (ILevelItem* item : iLevelItems) {
     if (item) item->OnLevelINIT();
@@ -78,6 +84,10 @@ void GlassCharacterController::OnLevelINIT() {
 void GlassCharacterController::OnLevelRESET() {
   for (engine::Collider* c : mColliders) c->SetEnabled(false);
   if (fishHolder) fishHolder->SetActive(false);
+  // The drips of the last level go with it (the next fill switches the spawner on again), and the
+  // spout goes back where the scene put it.
+  if (dripSpawner) dripSpawner->GetNode().SetActive(false);
+  if (engine::Node* spout = Spout()) spout->SetLocalPosition(spoutPosition_);
   for (ILevelItem* item : iLevelItems) {
     if (item) item->OnLevelRESET();
   }
@@ -95,8 +105,14 @@ void GlassCharacterController::OnLevelRESET() {
 
 void GlassCharacterController::PlaceTouchPoints(const std::vector<Vec3>& handlePositions,
                                                 const std::vector<Vec3>& dragRot) {
+  auto& world = GetScene().System<engine::PhysicsWorld>();
   for (size_t i = 0; i < myTouchPoints.size(); ++i) {
-    if (myTouchPoints[i] && i < handlePositions.size()) myTouchPoints[i]->SetPosition(handlePositions[i]);
+    if (myTouchPoints[i] && i < handlePositions.size()) {
+      myTouchPoints[i]->SetPosition(handlePositions[i]);
+      // Placed, not moved: a handle carried across the level to its start would push and set off
+      // what lies on the way (a crate, a trap, a switch, a ball it then carries).
+      world.Teleport(*myTouchPoints[i]);
+    }
     if (i < dragMoverObjects.size() && dragMoverObjects[i] && i < dragRot.size()) dragMoverObjects[i]->StartRot(dragRot[i]);
   }
 }
@@ -104,6 +120,7 @@ void GlassCharacterController::PlaceTouchPoints(const std::vector<Vec3>& handleP
 void GlassCharacterController::PlaceGlass(Vec3 charPosition) {
   GetNode().SetPosition(charPosition);
   GetNode().SetRotation(Quat::Identity());
+  GetScene().System<engine::PhysicsWorld>().Teleport(GetNode());
   if (springObjectMidFinder) springObjectMidFinder->SetToMiddle();
 }
 
@@ -133,6 +150,7 @@ engine::Routine GlassCharacterController::SetPositionRoutine(Vec3 charPosition, 
     if (handle) handle->ReApplyRopeConnection();
   }
   for (engine::Collider* c : mColliders) c->SetEnabled(true);
+  GetScene().System<engine::PhysicsWorld>().Renew();
 }
 
 void GlassCharacterController::StartFillCup() { StartRoutine(FillCup(0.75f, 0.8f)); }
@@ -180,11 +198,7 @@ void GlassCharacterController::SetWaterLevel() {
   const float cap = 1 - std::min(std::fabs(q.z), 0.7f) / 0.7f;
   if (cap < liquidFillAmount) {
     liquidFillAmount = cap;
-    if (!dripParticles.empty() && dripParticles[0]) {
-      if (engine::Node* spout = dripParticles[0]->GetNode().Parent()) {
-        spout->SetLocalPosition(q.z < 0 ? kSpoutLeaningNegative : kSpoutLeaningPositive);
-      }
-    }
+    if (engine::Node* spout = Spout()) spout->SetLocalPosition(q.z < 0 ? kSpoutLeaningNegative : kSpoutLeaningPositive);
     if (!dripParticles.empty()) {
       if (engine::ParticleEmitter* drip = dripParticles[static_cast<size_t>(particlesCounter)]) drip->Play();
       particlesCounter = (particlesCounter + 1) % static_cast<int>(dripParticles.size());
@@ -275,6 +289,10 @@ void GlassCharacterController::OnLevelWon(Vec3 zoneCentre) {
   zoneCentre_ = {zoneCentre.x, zoneCentre.y, GetNode().Position().z};
   // Held still, the ropes can no longer swing it over the zone's edge.
   if (mRigidbody) mRigidbody->SetKinematic(true);
+}
+
+engine::Node* GlassCharacterController::Spout() const {
+  return !dripParticles.empty() && dripParticles[0] ? dripParticles[0]->GetNode().Parent() : nullptr;
 }
 
 void GlassCharacterController::SetItemsGameEnd() {

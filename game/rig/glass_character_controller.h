@@ -129,6 +129,8 @@ class GlassCharacterController : public engine::Component, public ILevelItem {
   void PlaceTouchPoints(const std::vector<engine::Vec3>& handlePositions, const std::vector<engine::Vec3>& dragRot);
   void PlaceGlass(engine::Vec3 charPosition);
   void SetWaterLevel();
+  /// The node the drips fall from: the parent of the first drip emitter.
+  engine::Node* Spout() const;
 
   /// Breaks the rig apart (once per level) and fails the level 2 s later for `reason`.
   void SevereRig(const char* reason);
@@ -143,6 +145,8 @@ class GlassCharacterController : public engine::Component, public ILevelItem {
   /// The pieces of a bowl that broke this step are thrown apart in the next one.
   bool shatterPending_ = false;
   engine::Vec3 zoneCentre_;
+  /// Where the scene put the spout (local), taken on the first initialisation.
+  engine::Vec3 spoutPosition_;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/core/component.h"
@@ -247,6 +248,7 @@ void Scene::StepFrame(float frameSeconds) {
   Time& time = runtime_.GetTime();
   // (1) Frame time.
   time.BeginFrame(frameSeconds);
+  physicsPhaseDone_ = false;
   // (2) Input.
   runtime_.GetInput().BeginFrame();
   ForEachSystem([](SceneSystem& s) { s.AfterInput(); });
@@ -263,6 +265,7 @@ void Scene::StepFrame(float frameSeconds) {
     time.SetInPhysicsStep(false);
     time.AddPhysicsTime(step);
   }
+  physicsPhaseDone_ = true;
   // (5) Per-frame calls.
   ForEachLive(Component::kFrameCall, [](Component& c) { c.OnFrame(); });
   // (6) Routines, then tweens.
@@ -275,6 +278,14 @@ void Scene::StepFrame(float frameSeconds) {
   runtime_.GetQueue().Drain();
   // (9) Render: the front-end draws the frame once this returns, after the frame's destroys.
   FlushDestroyed();
+}
+
+void Scene::RestartPhysicsSteps() {
+  // Before this frame's physics phase its time is still to come; after it, what the frame's time
+  // leaves over once the steps that fit in it are taken, as if they had started with the frame.
+  const double step = runtime_.GetTime().FixedDeltaTime();
+  const double frame = runtime_.GetTime().DeltaTime();
+  physicsAccumulator_ = !physicsPhaseDone_ || step <= 0 ? 0 : std::fmod(frame + 1e-7, step) - 1e-7;
 }
 
 void Scene::SendQuit() {

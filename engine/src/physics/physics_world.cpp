@@ -68,6 +68,14 @@ void PhysicsWorld::MarkDirty(Node& node) { impl_->MarkDirty(node); }
 
 void PhysicsWorld::Sync() { impl_->Sync(false); }
 
+void PhysicsWorld::Teleport(Node& node) {
+  for (auto& rec : impl_->bodies) {
+    if (rec->node == &node || rec->node->IsDescendantOf(node)) rec->needsPlacement = true;
+  }
+}
+
+void PhysicsWorld::Renew() { impl_->renewPending = true; }
+
 void PhysicsWorld::PhysicsStep(float seconds) {
   WorldImpl& w = *impl_;
   w.Sync(true);

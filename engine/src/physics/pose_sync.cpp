@@ -31,6 +31,30 @@ void WorldImpl::Sync(bool forStep) {
   }
   SyncPoses(forStep);
   SyncRopes(forStep);
+  // Last, with every object built and where it goes: whatever the world was before leaves nothing.
+  if (renewPending) Renew();
+}
+
+void WorldImpl::Renew() {
+  renewPending = false;
+  std::vector<ObjectRecord*> in;
+  for (auto& b : bodies) {
+    if (b->inWorld) in.push_back(b.get());
+  }
+  for (auto& c : freeColliders) {
+    if (c->inWorld) in.push_back(c.get());
+  }
+  for (auto& r : ropes) {
+    if (r->inWorld) world.removeSoftBody(r->soft.get());
+  }
+  for (ObjectRecord* rec : in) RemoveFromWorld(*rec);
+  // Empty, the search tree starts over: the same objects put back in the same order make the
+  // same tree and find their pairs in the same order.
+  broadphase.resetPool(&dispatcher);
+  for (ObjectRecord* rec : in) AddToWorld(*rec);
+  for (auto& r : ropes) {
+    if (r->inWorld) world.addSoftBody(r->soft.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  }
 }
 
 btTransform WorldImpl::NodeTransform(const ObjectRecord& rec) const {

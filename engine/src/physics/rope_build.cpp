@@ -79,8 +79,19 @@ void WorldImpl::BuildRope(RopeRecord& r) {
     }
   }
   carried.clear();
+  r.rope->layStraight_ = false;  // it is straight
   sb->setUserIndex(kRopeObject);
   sb->setUserPointer(&r);
+}
+
+void WorldImpl::LayStraight(RopeRecord& r) {
+  // Built again from scratch: no point, link, tree or anchor of the old chain stays, so the rope
+  // moves on as a new one would, whatever it went through.
+  if (r.inWorld) world.removeSoftBody(r.soft.get());
+  r.inWorld = false;
+  r.soft.reset();
+  for (RopeRecord::Pin& pin : r.pins) pin = {};  // their anchors went with the old chain
+  BuildRope(r);
 }
 
 void WorldImpl::Pin(RopeRecord& r, int end) {
@@ -147,6 +158,7 @@ void WorldImpl::SyncRopes(bool forStep) {
       continue;
     }
     if (!r.soft) BuildRope(r);
+    if (rope.layStraight_) LayStraight(r);  // before it joins the world
     if (!r.inWorld) {
       world.addSoftBody(r.soft.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
       r.inWorld = true;

@@ -134,6 +134,7 @@ struct WorldImpl {
   std::vector<Node*> dirtyNodes;          // to rebuild before the next step or query, in order marked
   std::unordered_set<const Node*> dirtySet;
   bool orderDirty = true;
+  bool renewPending = false;
   std::vector<TouchPair> touching;
   Node* pointerNode = nullptr;
 
@@ -149,6 +150,8 @@ struct WorldImpl {
 
   // Sync (pose_sync.cpp; rebuilds in body_build.cpp, ropes in rope_build.cpp).
   void Sync(bool forStep);
+  /// Every object out and back in, in creation order, with a fresh search tree and no pairs.
+  void Renew();
   void RebuildNode(Node& node);
   // The steps of `RebuildNode`.
   /// A live body: its shape from its first collider, its kind, mass and place; back in the world.
@@ -170,6 +173,7 @@ struct WorldImpl {
   void SyncPoses(bool forStep);
   void SyncRopes(bool forStep);
   void BuildRope(RopeRecord& r);
+  void LayStraight(RopeRecord& r);
   void Pin(RopeRecord& r, int end);
   void Unpin(RopeRecord& r, int end);
   void ApplyRestLengths(RopeRecord& r);

@@ -360,6 +360,22 @@ TEST_F(GameRunTest, ARunTakenAFrameAtATimeEndsAsTheLoopDoesAndShowsItselfRunning
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
 }
 
+// Taken a frame at a time (the page), a run that fails says so in its summary, with the reason.
+TEST_F(GameRunTest, ARunThatFailsShowsHowItEndedInItsSummary) {
+  const std::string content = SmallContent(2);
+  Solution(0, kWin);
+  Solution(1, kLose);
+  std::ostringstream out, err;
+  GameRun run(ParseRunOptions({"--data-dir", (root / "data").string(), "--content", content, "--autoplay"}), out, err);
+  ASSERT_TRUE(run.Start()) << err.str();
+  while (run.Frame()) {
+  }
+  const nlohmann::json s = run.Summary();
+  EXPECT_EQ(s["ended"], "failed");
+  EXPECT_NE(s.value("failure", "").find("level 2 (child 1, level-01.json): lost after"), std::string::npos) << s.dump();
+  EXPECT_EQ(run.End(), 1);
+}
+
 TEST_F(GameRunTest, ARunThatCannotStartSaysWhyAndEndsWithItsCode) {
   std::ostringstream out, err;
   RunOptions options = ParseRunOptions({"--data-dir", (root / "data").string()});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -99,6 +100,44 @@ TEST_F(FrameLoop, PhysicsStepsFollowScaledTimeAndFrameTimeIsCapped) {
   EXPECT_FLOAT_EQ(rt.GetTime().DeltaTime(), 0);
   EXPECT_FLOAT_EQ(rt.GetTime().UnscaledDeltaTime(), 0.1f);
   (void)a;
+}
+
+// Restarted, the physics steps fall on the frames after it as they fall on a fresh scene's frames
+// after the one in which it started (a level loaded on the first frame), whatever earlier frames
+// left unstepped: called between frames, or in a first-frame call before the frame's steps.
+TEST_F(FrameLoop, RestartedPhysicsStepsFallOnTheFramesOfAFreshStart) {
+  class Restarter : public Component {
+   public:
+    void OnStart() override { GetNode().GetScene().RestartPhysicsSteps(); }
+  };
+  auto stepsPerFrame = [](Runtime& r, int frames) {
+    std::vector<long> out;
+    for (int i = 0; i < frames; ++i) {
+      gCalls.clear();
+      r.StepFrame(1.0f / 60);
+      out.push_back(std::count(gCalls.begin(), gCalls.end(), "a:step"));
+    }
+    return out;
+  };
+  Runtime freshRt;
+  freshRt.GetScene().CreateNode("a").AddComponent<Recorder>("a");
+  freshRt.GetScene().Build();
+  const std::vector<long> fresh = stepsPerFrame(freshRt, 14);
+  for (const bool inFrame : {false, true}) {
+    SCOPED_TRACE(inFrame ? "in a first-frame call" : "between frames");
+    Runtime r;
+    Node& a = r.GetScene().CreateNode("a");
+    a.AddComponent<Recorder>("a");
+    r.GetScene().Build();
+    stepsPerFrame(r, 4);  // a third of a step left over
+    if (inFrame) {
+      a.AddComponent<Restarter>();
+      EXPECT_EQ(stepsPerFrame(r, 13), std::vector<long>(fresh.begin(), fresh.end() - 1));
+    } else {
+      r.GetScene().RestartPhysicsSteps();
+      EXPECT_EQ(stepsPerFrame(r, 13), std::vector<long>(fresh.begin() + 1, fresh.end()));
+    }
+  }
 }
 
 TEST_F(FrameLoop, InactiveNodesAreCreatedWhenFirstSwitchedOnAndStartNextFrame) {

@@ -383,3 +383,77 @@ TEST(PhysicsRebuilds, ABodyIsBuiltOnceAndAgainOnlyWhenItsShapeMassOrKindChanges)
 }
 
 }  // namespace
+
+namespace {
+
+// Placed by code, a kinematic body normally travels to its new pose over the next step and pushes
+// what lies between; teleported, it is there at once and leaves the way untouched.
+TEST(PhysicsStep, ATeleportedKinematicBodyLandsWithoutSweepingItsWay) {
+  for (const bool teleport : {false, true}) {
+    SCOPED_TRACE(teleport ? "teleported" : "moved");
+    Rig rig;
+    std::vector<std::string> log;
+    RigidBodyDef kin;
+    kin.isKinematic = true;
+    auto& mover = rig.Ball("mover", {-3, 0, 0}, 0.5f, kin);
+    // Half in the way of the mover's second substep.
+    auto& ball = rig.Ball("ball", {0.5f, 0, 0}, 0.5f, Floating());
+    ball.AddComponent<EventLog>(&log);
+    rig.scene.Build();
+    rig.Steps(1);
+    mover.SetPosition({3, 0, 0});
+    if (teleport) rig.World().Teleport(mover);
+    rig.Steps(2);
+    EXPECT_EQ(mover.Position(), (Vec3{3, 0, 0}));
+    if (teleport) {
+      EXPECT_EQ(ball.Position(), (Vec3{0.5f, 0, 0}));
+      EXPECT_EQ(ball.GetComponent<RigidBody>()->Velocity(), Vec3{});
+      EXPECT_EQ(mover.GetComponent<RigidBody>()->Velocity(), Vec3{});  // it did not travel
+      EXPECT_TRUE(log.empty());
+    } else {
+      EXPECT_GT(ball.GetComponent<RigidBody>()->Velocity().x, 1.0f);  // swept aside
+    }
+  }
+}
+
+// Two worlds of the same objects at the same poses, one of which has been through more (a body
+// switched off and on, another made kinematic and dynamic again), step alike once both renew.
+TEST(PhysicsStep, RenewedWorldsOfTwoHistoriesStepTheSame) {
+  // Two rows of four balls resting on each other and on the floor.
+  auto start = [](size_t i) {
+    const size_t row = i / 4;
+    return Vec3{0.45f * static_cast<float>(i % 4), 0.25f + 0.5f * static_cast<float>(row), 0};
+  };
+  auto run = [&start](bool history, bool renew) {
+    Rig rig;
+    rig.Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    std::vector<engine::Node*> balls;
+    for (size_t i = 0; i < 8; ++i) balls.push_back(&rig.Ball("b", start(i), 0.25f));
+    rig.scene.Build();
+    if (history) {
+      rig.Steps(5);
+      balls[0]->GetComponent<engine::SphereCollider>()->SetEnabled(false);
+      rig.Steps(1);
+      balls[0]->GetComponent<engine::SphereCollider>()->SetEnabled(true);
+      balls[2]->GetComponent<RigidBody>()->SetKinematic(true);
+      rig.Steps(1);
+      balls[2]->GetComponent<RigidBody>()->SetKinematic(false);
+    }
+    // The same start for both: where the balls were built, at rest.
+    for (size_t i = 0; i < balls.size(); ++i) {
+      balls[i]->SetPosition(start(i));
+      balls[i]->SetRotation(engine::Quat::Identity());
+      balls[i]->GetComponent<RigidBody>()->SetVelocity({});
+      balls[i]->GetComponent<RigidBody>()->SetAngularVelocity({});
+    }
+    if (renew) rig.World().Renew();
+    rig.Steps(150);
+    std::vector<Vec3> out;
+    out.reserve(balls.size());
+    for (auto* b : balls) out.push_back(b->Position());
+    return out;
+  };
+  EXPECT_EQ(run(true, true), run(false, true));
+}
+
+}  // namespace

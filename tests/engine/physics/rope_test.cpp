@@ -213,3 +213,38 @@ TEST(Rope, RestsOnSolidCollidersOnlyWhileCollisionsAreOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rope laid straight moves on exactly as a rope newly built between the same ends would: nothing
+// of the swing it had, or of the tangle it was in, stays.
+TEST(Rope, LaidStraightItMovesOnAsANewRopeBuiltThere) {
+  auto trail = [](bool swungFirst) {
+    Hanging h;
+    h.rig.scene.Build();
+    if (swungFirst) {
+      h.weight.GetComponent<engine::RigidBody>()->SetVelocity({3, 0, 0});
+      h.rig.Steps(40);
+      h.weight.SetPosition({0, 3, 0});
+      h.weight.GetComponent<engine::RigidBody>()->SetVelocity({});
+      h.rope->LayStraight();
+      h.rig.World().Sync();
+      // Straight and evenly spaced between the hook and the weight.
+      const std::vector<Vec3> points = h.rope->Points();
+      for (size_t i = 0; i < points.size(); ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(points.size() - 1);
+        EXPECT_LT((points[i] - Vec3{0, 5 - 2 * t, 0}).Length(), 1e-5f) << "point " << i;
+      }
+    }
+    std::vector<Vec3> out;
+    for (int i = 0; i < 30; ++i) {
+      h.rig.Steps(1);
+      out.push_back(h.weight.Position());
+      for (Vec3 p : h.rope->Points()) out.push_back(p);
+    }
+    return out;
+  };
+  EXPECT_EQ(trail(true), trail(false));
+}
+
+}  // namespace

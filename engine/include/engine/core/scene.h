@@ -96,6 +96,11 @@ class Scene {
   /// One frame of the loop; `frameSeconds` is the real or scripted frame time. Within each phase
   /// the systems run in the order of `SystemOrder`. A front-end draws the frame once it returns.
   void StepFrame(float frameSeconds);
+  /// Times the physics steps from the start of this frame again, dropping what earlier frames left
+  /// unstepped (less than a step), so that from here on the steps fall on the same frames whatever
+  /// ran before: a level loaded after another steps as one loaded on the first frame. Called in the
+  /// physics phase, the steps already taken this frame count as the frame's.
+  void RestartPhysicsSteps();
   /// The quit call to every created component.
   void SendQuit();
   void SendFocus(bool focused);
@@ -172,6 +177,7 @@ class Scene {
   std::unordered_map<std::type_index, SceneSystem*> systemsByType_;
   uint64_t systemsMade_ = 0;
   double physicsAccumulator_ = 0;
+  bool physicsPhaseDone_ = false;  // this frame's physics steps have run
   bool built_ = false;
   bool unloaded_ = false;
   int iterating_ = 0;

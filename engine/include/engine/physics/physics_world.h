@@ -56,6 +56,19 @@ class PhysicsWorld : public SceneSystem {
   /// Brings the simulation up to date with the components and node poses (done before every step and
   /// query; components call it implicitly).
   void Sync();
+  /// The bodies of `node` and of every node under it jump to where their nodes stand at the next
+  /// sync, instead of being carried there over the next step's substeps. A kinematic body moved by
+  /// code sweeps across the substeps, pushing and touching whatever lies on its way: right for a
+  /// motion, wrong for a placement (a rig put at a level's start). A teleported kinematic body also
+  /// starts that step at rest. Dynamic bodies always jump to a pose set by code and keep their
+  /// velocity, as without it.
+  void Teleport(Node& node);
+  /// At the next sync, takes every object out of the simulation and puts it back in creation order
+  /// with nothing kept of its past there (touching pairs and their contact points, the search tree),
+  /// so that the steps after it depend only on where things are and how they move: the same world
+  /// reached by two histories steps the same from here. Poses, velocities and the begin/end events
+  /// owed stay as they are.
+  void Renew();
 
   // Frame loop hooks.
   void AfterInput() override;

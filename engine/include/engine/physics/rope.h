@@ -84,6 +84,10 @@ class Rope : public Component {
   void SetPinned(RopeEnd end, bool pinned);
   /// World positions of the chain's points, start to end (the two ends before it is built).
   std::vector<Vec3> Points() const;
+  /// Lays the chain out straight between its two attachments and at rest, at the next sync (before
+  /// the next step or query), as a rope is built: whatever shape it was left in (torn off, hanging,
+  /// wound round a wall) is gone. The rest lengths stay.
+  void LayStraight() { layStraight_ = true; }
 
   /// Colour properties of the rope's own renderer, by property name ("_Color").
   void SetColor(std::string_view property, Color color);
@@ -102,6 +106,7 @@ class Rope : public Component {
   PhysicsWorld* world_ = nullptr;
   physics_detail::RopeRecord* record_ = nullptr;
   bool pinned_[2] = {true, true};
+  bool layStraight_ = false;
   std::vector<Vec3> carriedPoints_;  // the chain's points, carried across a scene change
   std::vector<std::pair<std::string, Color>> colors_;
 };

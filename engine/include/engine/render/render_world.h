@@ -23,7 +23,8 @@ class ParticleEmitter;
 class RenderWorld : public SceneSystem {
  public:
   static constexpr SystemOrder kOrder = SystemOrder::Render;
-  explicit RenderWorld(Scene& scene) : scene_(scene) {}
+  /// Made by `scene.System<RenderWorld>()`; its lists need nothing of the scene itself.
+  explicit RenderWorld(Scene&) {}
 
   const std::vector<MeshRenderer*>& Renderers() const { return renderers_; }
   const std::vector<ParticleEmitter*>& Emitters() const { return emitters_; }
@@ -44,7 +45,6 @@ class RenderWorld : public SceneSystem {
   void ComponentDestroyed(Component& component) override { Remove(component); }
 
  private:
-  Scene& scene_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<ParticleEmitter*> emitters_;
   std::vector<DropSpawner*> spawners_;
