@@ -30,7 +30,10 @@ constexpr const char* kChildFdVar = "ROPEBOWL_OUTBOX_CRASH_FD";
 constexpr const char* kChildFirstVar = "ROPEBOWL_OUTBOX_CRASH_FIRST";
 
 // The logger: one event a frame, as the game would log them, each reported on the pipe once
-// `LogEvent` returned; deliveries happen in the frames' service phase. Runs until killed.
+// `LogEvent` returned; deliveries happen in the frames' service phase. Runs until killed. A frame
+// takes at least a millisecond (still sixteen times a game's pace): unpaced, four loggers on one
+// folder log tens of thousands of events a second, which fills the outbox to its cap (10,000)
+// whenever deliveries fall behind on a loaded machine, and the cap rightly drops the oldest.
 [[noreturn]] void RunLogger(const char* dir, int fd, int first) {
   engine::Log::SetStderrLevel(engine::LogLevel::Error);
   engine::Paths::SetDataDir(dir);
@@ -41,6 +44,7 @@ constexpr const char* kChildFirstVar = "ROPEBOWL_OUTBOX_CRASH_FIRST";
     analytics.LogEvent("e", {{"seq", seq}});
     if (write(fd, &seq, sizeof seq) != sizeof seq) std::_Exit(3);
     runtime.StepFrame(1.0f / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
