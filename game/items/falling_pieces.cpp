@@ -4,6 +4,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/time.h"
+#include "engine/math/scalar.h"
 #include "engine/scene_data/registry.h"
 
 namespace game {
@@ -18,7 +19,7 @@ void FallingPieces::OnEnable() {
     // A fan from 40 to 140 degrees, in child order: the same break looks the same every time,
     // so a replayed run draws what it drew before.
     const float t = count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : 0.5f;
-    const float angle = (140.0f - 100.0f * t) * 3.14159265f / 180.0f;
+    const float angle = (140.0f - 100.0f * t) * engine::math::kDegToRad;
     const engine::Vec3 velocity{burstSpeed * std::cos(angle), burstSpeed * std::sin(angle), 0.0f};
     pieces_.push_back({&child, child.LocalPosition(), child.LocalRotation(), velocity});
     child.SetActive(true);
@@ -26,7 +27,7 @@ void FallingPieces::OnEnable() {
 }
 
 void FallingPieces::OnFrame() {
-  if (pieces_.empty()) return;
+  if (pieces_.empty() || age_ >= lifetime) return;  // nothing let go, or all gone off already
   const float dt = GetTime().DeltaTime();
   age_ += dt;
   if (age_ >= lifetime) {

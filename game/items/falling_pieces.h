@@ -32,9 +32,6 @@ class FallingPieces : public engine::Component {
   void OnFrame() override;
   void OnDisable() override;
 
-  /// Seconds since the pieces were let go.
-  float Age() const { return age_; }
-
  private:
   struct Piece {
     engine::Node* node = nullptr;
