@@ -10,9 +10,11 @@ frame        the mean cost of one frame's game, runtime and physics step (no dra
              360x640. Each round runs every side once, one after the other (fresh browser each
              time); the table gives the medians of the rounds. The runs:
                page unpaced    `?autoplay=N&unpaced`: the frames back to back, as the headless
-                               runner steps them; the page still draws each one (drawing is not in
-                               the step, and leaving it out changed the step by less than the
-                               rounds' noise)
+                               runner steps them, one of them drawn per display refresh. Drawing
+                               is not in the step, but drawing every frame (the browser's GPU
+                               process rendering in software beside the game) made the warm step
+                               half as dear again (0.163 against 0.108 ms, median of 4 rounds);
+                               one drawn per refresh measured as none drawn (0.130 against 0.137)
                headless        `run --headless --autoplay --levels N --screen 360x640`: frames
                                back to back, nothing drawn
                page paced      `?autoplay=N`: one frame per display refresh (60 a second), drawn
