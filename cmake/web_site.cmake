@@ -16,6 +16,10 @@ target_link_options(ropebowl PRIVATE
   -lidbfs.js
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ropebowl_summary
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  # The renderer keeps to WebGL 2 itself and switches on the one extension it uses (the parallel
+  # shader compile) by name: switching on every extension the browser has costs the start a round
+  # trip to the GPU process each, some thirty of them.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   "SHELL:--pre-js ${page_pre}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${font}@${font}")
