@@ -22,6 +22,11 @@ target_link_options(ropebowl PRIVATE
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   "SHELL:--pre-js ${page_pre}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  # What the page never reads stays out of the package: the scripts that `ropebowl levels` plays
+  # to show that a level cannot be won another way (level-NN.not-NAME.json; the page's autoplay
+  # plays only the solutions, level-NN.json) and the content's guides for its authors.
+  "SHELL:--exclude-file *.not-*.json"
+  "SHELL:--exclude-file *.md"
   "SHELL:--preload-file ${font}@${font}")
 # The content is packed at link time: a changed file links again.
 file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
