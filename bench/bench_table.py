@@ -166,6 +166,11 @@ def Build(folder):
               "its update", "%.2f ms" % drawn["update_ms"], drawn["draw_ms"] / drawn["update_ms"], "draw <= 4 ms")
     else:
         t.Missing("desktop frame 1280x720", drawn["error"] if drawn else "not measured")
+    plain = Find(runs, r"PlainDrawnFrame.*")
+    if drawn and plain and "error" not in drawn and "error" not in plain:
+        t.Add("desktop frame 1280x720: drawing, %d samples per pixel" % int(drawn.get("samples", 1)),
+              "%.2f ms" % drawn["draw_ms"], "the same drawing, 1 sample", "%.2f ms" % plain["draw_ms"],
+              drawn["draw_ms"] / plain["draw_ms"])
 
     # Where an autoplay's CPU goes.
     share_file = os.path.join(folder, "cpu_share.json")

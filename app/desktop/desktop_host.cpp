@@ -350,7 +350,7 @@ void DesktopHost::Finish(engine::Runtime& runtime) {
   if (!def_.offscreen) return;
   OffscreenTarget target(def_.width, def_.height);
   DrawFrame(runtime, def_.width, def_.height);
-  WritePng(ReadFramebuffer(def_.width, def_.height), def_.screenshot);
+  WritePng(target.Read(), def_.screenshot);
 }
 
 void DesktopHost::DrawFrame(engine::Runtime& runtime, int width, int height) {

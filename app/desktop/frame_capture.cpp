@@ -3,6 +3,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,29 +13,73 @@
 
 namespace desktop {
 
-OffscreenTarget::OffscreenTarget(int width, int height) {
-  glGenFramebuffers(1, &fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glGenRenderbuffers(2, rb_);
-  glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
-  glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    Release();
-    throw DesktopError("An offscreen image of " + std::to_string(width) + " x " + std::to_string(height) +
-                       " pixels cannot be drawn on this GL");
-  }
+OffscreenTarget::OffscreenTarget(int width, int height, int samples) : width_(width), height_(height) {
+  GLint most = 1;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  const int wanted = std::clamp(samples, 1, std::max(1, static_cast<int>(most)));
+  // A GL that offers samples but cannot draw them at this size still gets its image, unsmoothed.
+  if (Make(wanted) || (wanted > 1 && Make(1))) return;
+  throw DesktopError("An offscreen image of " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels cannot be drawn on this GL");
 }
 
 OffscreenTarget::~OffscreenTarget() { Release(); }
+
+bool OffscreenTarget::Make(int samples) {
+  samples_ = samples;
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glGenRenderbuffers(2, rb_);
+  const GLenum formats[2] = {GL_RGBA8, GL_DEPTH_COMPONENT24};
+  const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+  for (int i = 0; i < 2; ++i) {
+    glBindRenderbuffer(GL_RENDERBUFFER, rb_[i]);
+    if (samples > 1) {
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, formats[i], width_, height_);
+    } else {
+      glRenderbufferStorage(GL_RENDERBUFFER, formats[i], width_, height_);
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachments[i], GL_RENDERBUFFER, rb_[i]);
+  }
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete && samples > 1) {
+    // Samples cannot be read back: they are averaged into a plain image first.
+    glGenFramebuffers(1, &resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glGenRenderbuffers(1, &resolveRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRb_);
+    complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  }
+  if (!complete) Release();
+  return complete;
+}
 
 void OffscreenTarget::Release() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteRenderbuffers(2, rb_);
   glDeleteFramebuffers(1, &fbo_);
+  glDeleteRenderbuffers(1, &resolveRb_);
+  glDeleteFramebuffers(1, &resolveFbo_);
+  fbo_ = resolveFbo_ = resolveRb_ = rb_[0] = rb_[1] = 0;
+}
+
+void OffscreenTarget::Resolve() {
+  if (samples_ <= 1) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
+Image OffscreenTarget::Read() {
+  Resolve();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, samples_ > 1 ? resolveFbo_ : fbo_);
+  Image image = ReadFramebuffer(width_, height_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  return image;
 }
 
 Image ReadFramebuffer(int width, int height) {

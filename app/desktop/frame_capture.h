@@ -5,26 +5,43 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/desktop/gl_window.h"
+
 namespace desktop {
-
-/// An offscreen colour and depth target of a given size, bound while it lives (the default
-/// framebuffer is bound again when it goes). Throws `DesktopError` when the GL cannot draw one.
-class OffscreenTarget {
- public:
-  OffscreenTarget(int width, int height);
-  ~OffscreenTarget();
-  OffscreenTarget(const OffscreenTarget&) = delete;
-  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
-
- private:
-  void Release();
-  unsigned fbo_ = 0, rb_[2] = {0, 0};
-};
 
 /// RGBA bytes, row 0 at the top.
 struct Image {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
+};
+
+/// An offscreen colour and depth target of a given size, bound while it lives (the default
+/// framebuffer is bound again when it goes). Drawn with `samples` per pixel, as many as the GL
+/// offers up to that (1: none); `Read` resolves them into one colour per pixel. Throws
+/// `DesktopError` when the GL cannot draw one.
+class OffscreenTarget {
+ public:
+  OffscreenTarget(int width, int height, int samples = kEdgeSamples);
+  ~OffscreenTarget();
+  OffscreenTarget(const OffscreenTarget&) = delete;
+  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+  /// Samples per pixel it draws with.
+  int Samples() const { return samples_; }
+  /// Averages each pixel's samples into the image that `Read` reads (the work a window's swap
+  /// does); the target stays bound for drawing.
+  void Resolve();
+  /// The drawn image, resolved: row 0 at the top, opaque.
+  Image Read();
+
+ private:
+  /// Makes the framebuffers; false (and nothing left made) when the GL cannot draw this many samples.
+  bool Make(int samples);
+  void Release();
+  int width_ = 0, height_ = 0, samples_ = 1;
+  // The framebuffer drawn into (multisampled when `samples_` > 1) and, then, the one it resolves into.
+  unsigned fbo_ = 0, rb_[2] = {0, 0};
+  unsigned resolveFbo_ = 0, resolveRb_ = 0;
 };
 
 /// The bound framebuffer's `width` × `height` pixels from the bottom-left corner, turned so that

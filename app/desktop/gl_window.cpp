@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -9,6 +10,7 @@
 #endif
 
 #include "app/desktop/gl_api.h"
+#include "engine/core/log.h"
 
 namespace desktop {
 namespace {
@@ -80,28 +82,27 @@ void GlWindow::Open(const GlWindowDef& def) {
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (def.offscreen) {
-    flags |= SDL_WINDOW_HIDDEN;
-  } else if (def.resizable) {
-    flags |= SDL_WINDOW_RESIZABLE;
+  // The hidden window of a screenshot is never drawn to (the image has its own samples). In a web
+  // page the samples are the canvas's antialiasing: measured in headless Chromium's software
+  // WebGL, the page's first drawn frame takes as long with it as without (about 0.8 s either
+  // way), and a phone's GPU resolves the samples for next to nothing, so the page smooths too.
+  const int wanted = def.offscreen ? 1 : std::max(1, def.samples);
+  std::string why = TryOpen(def, wanted);
+  if (!why.empty() && wanted > 1) {
+    // A display without multisampled framebuffers still plays, with stepped edges.
+    engine::Log::Warning("No framebuffer of " + std::to_string(wanted) + " samples per pixel here (" + why +
+                         "); edges are drawn without smoothing");
+    why = TryOpen(def, 1);
   }
-  window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height,
-                             flags);
-  if (!window_) {
-    const std::string why = SdlFailure("Opening the window");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw DesktopError(why);
-  }
-  context_ = SDL_GL_CreateContext(window_);
-  if (!context_) {
-    const std::string why = SdlFailure(kContextName);
-    SDL_DestroyWindow(window_);
+  if (!why.empty()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw DesktopError(why);
   }
   SDL_GL_MakeCurrent(window_, context_);
   SDL_GL_SetSwapInterval(def.vsync && !def.offscreen ? 1 : 0);
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  samples_ = std::max(1, static_cast<int>(samples));
 #ifndef __EMSCRIPTEN__
   if (epoxy_gl_version() < 33) {
     const int version = epoxy_gl_version();
@@ -112,6 +113,28 @@ void GlWindow::Open(const GlWindowDef& def) {
                        std::to_string(version % 10) + "; the renderer needs 3.3");
   }
 #endif
+}
+
+std::string GlWindow::TryOpen(const GlWindowDef& def, int samples) {
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (def.offscreen) {
+    flags |= SDL_WINDOW_HIDDEN;
+  } else if (def.resizable) {
+    flags |= SDL_WINDOW_RESIZABLE;
+  }
+  window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height,
+                             flags);
+  if (!window_) return SdlFailure("Opening the window");
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    std::string why = SdlFailure(kContextName);
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return why;
+  }
+  return {};
 }
 
 GlWindow::~GlWindow() {
@@ -132,7 +155,8 @@ std::string GlWindow::Describe() const {
     const auto* s = reinterpret_cast<const char*>(glGetString(name));
     return std::string(s ? s : "?");
   };
-  return "OpenGL " + text(GL_VERSION) + ", " + text(GL_RENDERER);
+  return "OpenGL " + text(GL_VERSION) + ", " + text(GL_RENDERER) +
+         (samples_ > 1 ? ", " + std::to_string(samples_) + " samples per pixel" : "");
 }
 
 }  // namespace desktop

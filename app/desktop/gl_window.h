@@ -10,6 +10,11 @@ struct SDL_Window;
 
 namespace desktop {
 
+/// Samples per pixel where the game smooths its edges by multisampling (the window, the offscreen
+/// image of a screenshot): four is where ropes, rims, rings and rounded buttons stop showing steps
+/// at a phone's small screens, at a cost the software GL here still draws in budget.
+inline constexpr int kEdgeSamples = 4;
+
 /// The window or its context could not be made; the message says which step failed and why.
 class DesktopError : public std::runtime_error {
  public:
@@ -26,6 +31,9 @@ struct GlWindowDef {
   bool resizable = true;
   /// Wait for the display's refresh in `Present`.
   bool vsync = true;
+  /// Samples per pixel of the window's framebuffer (1: none). A display that offers no
+  /// multisampled framebuffer gets a plain one; `Samples()` says what was made.
+  int samples = kEdgeSamples;
 };
 
 class GlWindow {
@@ -46,15 +54,22 @@ class GlWindow {
   void WindowSize(int& width, int& height) const;
   void Present();
   bool IsOffscreen() const { return offscreen_; }
-  /// "OpenGL 3.3 (Core Profile) Mesa ..., llvmpipe": for the developer overlay and logs.
+  /// Samples per pixel of the window's framebuffer (1 when it is not multisampled).
+  int Samples() const { return samples_; }
+  /// "OpenGL 3.3 (Core Profile) Mesa ..., llvmpipe, 4 samples per pixel": for the developer
+  /// overlay and logs.
   std::string Describe() const;
 
  private:
   void Open(const GlWindowDef& def);
+  /// Opens the window and its context with `samples` per pixel (1: none). Returns what failed,
+  /// empty when both are made.
+  std::string TryOpen(const GlWindowDef& def, int samples);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool offscreen_ = false;
+  int samples_ = 1;
 };
 
 }  // namespace desktop

@@ -6,7 +6,9 @@
 // thousand frames of a process run slower for both and make the ratio noisy); the counter `ratio`
 // is game / Bullet (goal: at most 1.15). `game_allocs` and `bullet_allocs` count the heap
 // allocations of a frame on each side (`new` of any code, and Bullet's own allocator), once play has
-// settled: the game's share should be none.
+// settled; `game_own_allocs` is the game side's without Bullet's allocator (Bullet allocates through
+// it alone: its soft-body contacts allocate on both sides), the allocations of our own code, which
+// should be none.
 
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
@@ -41,13 +43,20 @@
 
 namespace {
 
-// Every heap allocation of the process, counted: `new` of any code and Bullet's allocator. (Not
-// inlined: GCC's view into `free` of a `new` pointer makes it warn of a mismatch.)
+// Every heap allocation of the process, counted: `new` of any code and Bullet's allocator, and the
+// latter on its own. (Not inlined: GCC's view into `free` of a `new` pointer makes it warn of a
+// mismatch.)
 std::atomic<long long> gAllocations{0};
+std::atomic<long long> gBulletAllocations{0};
 
 void* CountedMalloc(size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(size);
+}
+
+void* BulletMalloc(size_t size) {
+  gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
+  return CountedMalloc(size);
 }
 
 }  // namespace
@@ -188,7 +197,7 @@ struct BareWorld {
 };
 
 void LevelFrame(benchmark::State& state) {
-  btAlignedAllocSetCustom(CountedMalloc, std::free);
+  btAlignedAllocSetCustom(BulletMalloc, std::free);
   const int level = static_cast<int>(state.range(0));
   const fs::path dir = fs::temp_directory_path() / ("ropebowl-bench-level-" + std::to_string(getpid()));
   fs::remove_all(dir);
@@ -216,16 +225,19 @@ void LevelFrame(benchmark::State& state) {
     BareWorld bare(rt.GetScene());
     for (int i = 0; i < 60; ++i) bare.Frame();
     double gameSeconds = 0, bulletSeconds = 0;
-    long long gameAllocs = 0, bulletAllocs = 0;
+    long long gameAllocs = 0, gameOwnAllocs = 0, bulletAllocs = 0;
     for (auto _ : state) {
       const long long a0 = gAllocations.load(std::memory_order_relaxed);
+      const long long b0 = gBulletAllocations.load(std::memory_order_relaxed);
       const auto t0 = std::chrono::steady_clock::now();
       rt.StepFrame(kFrame);
       const auto t1 = std::chrono::steady_clock::now();
       const long long a1 = gAllocations.load(std::memory_order_relaxed);
+      const long long b1 = gBulletAllocations.load(std::memory_order_relaxed);
       bare.Frame();
       const auto t2 = std::chrono::steady_clock::now();
       gameAllocs += a1 - a0;
+      gameOwnAllocs += (a1 - a0) - (b1 - b0);
       bulletAllocs += gAllocations.load(std::memory_order_relaxed) - a1;
       gameSeconds += std::chrono::duration<double>(t1 - t0).count();
       bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
@@ -236,6 +248,7 @@ void LevelFrame(benchmark::State& state) {
     state.counters["bullet_us"] = bulletSeconds / n * 1e6;
     state.counters["ratio"] = gameSeconds / bulletSeconds;
     state.counters["game_allocs"] = static_cast<double>(gameAllocs) / n;
+    state.counters["game_own_allocs"] = static_cast<double>(gameOwnAllocs) / n;
     state.counters["bullet_allocs"] = static_cast<double>(bulletAllocs) / n;
     rt.Quit();
   }

@@ -4,9 +4,13 @@
 // it, and the levels there show their own hints); the first time a kind of item appears in a loaded level, a
 // one-line hint says what to do with it ("Stick a handle to a dark wall"). Items carry their hint
 // (`ItemHint`, put on the item templates, so new levels inherit it); the controller remembers every
-// hint it has shown in the value store ("ShownHints"), so a player sees each once.
+// hint it has shown in the value store ("ShownHints"), so a player sees each once. A level with
+// several unseen kinds shows the newest kind first (the one whose first level in the level order
+// comes latest): a player who opens a level further on learns its own item before the basics.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@ namespace engine {
 class ComponentRegistry;
 class Node;
 class TextLabel;
+class UiRect;
 }  // namespace engine
 
 namespace sdk {
@@ -65,11 +70,20 @@ class HintController : public engine::Component {
   const std::vector<const ItemHint*>& Pending() const { return pending_; }
   /// Whether the finger is out now.
   bool IsFingerShown() const { return fingerShown_; }
+  /// The child index of the level manager's first level that holds an item of `key`; 0 for a kind
+  /// that lies outside the levels (the finish zone, seen on every level) or in none of them.
+  int32_t FirstLevelOf(const std::string& key) const;
 
   void OnStart() override;
   void OnFrame() override;
 
  private:
+  friend class HintWatch;
+  /// `component` is about to be freed or to leave the scene: nothing kept may point at it.
+  void Forget(const engine::Component& component);
+  /// The components used every frame, looked up again (at a level's start, or after one went).
+  void LookUpParts();
+  void MapFirstLevels();
   void MarkShown(const std::string& key);
   void CollectPending();
   void ShowLine(const std::string& text);
@@ -81,8 +95,20 @@ class HintController : public engine::Component {
   bool IsFingerLevel() const;
 
   std::unique_ptr<sdk::BrixString> shown_;
+  // Per kind, the first level that holds it; made once, as the levels are scene data.
+  std::map<std::string, int32_t, std::less<>> firstLevels_;
+  bool levelsMapped_ = false;
   std::vector<const ItemHint*> pending_;
+  // Kept from the level's start, so that a frame looks nothing up; `Forget` drops what goes, and
+  // `partsStale_` has them looked up again before the next frame uses them.
   std::vector<DragMoverObject*> handles_;
+  DragMoverObject* dragHandle_ = nullptr;  // on `dragFrom`
+  engine::UiRect* fingerRect_ = nullptr;   // on `finger`
+  bool partsStale_ = true;
+  bool watched_ = false;  // known to this scene's `HintWatch`
+  // Whether the drag's hint was shown, kept beside the store: read every frame, it would copy the
+  // stored text of every key shown.
+  bool dragShown_ = false;
   bool wasLive_ = false;
   bool fingerShown_ = false;
   bool lineShown_ = false;

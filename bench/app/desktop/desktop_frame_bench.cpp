@@ -1,8 +1,9 @@
 // What a frame of the heaviest shipped level costs on this machine's software GL at 1280 x 720:
 // the game's frame (one `StepFrame`), the same frame drawn (scene, sprites, HUD into an offscreen
-// target, finished with `glFinish` so that the GL work is counted) and, beside them, the frame
-// headless. The heaviest level is the one of the shipped levels with the most meshes, ropes and
-// colliders on screen.
+// target with the window's samples per pixel, resolved and finished with `glFinish` so that the GL
+// work is counted), the same drawing without multisampling and, beside them, the frame headless.
+// The heaviest level is the one of the shipped levels with the most meshes, ropes and colliders on
+// screen.
 // Budget: the drawing at most 4 ms per frame (counter `draw_ms`), so 60 frames a second hold.
 
 #include <benchmark/benchmark.h>
@@ -91,7 +92,8 @@ int HeaviestLevel() {
   return heaviest;
 }
 
-void DrawnFrame(benchmark::State& state) {
+// The frame drawn into a target of `samples` per pixel.
+void Drawn(benchmark::State& state, int samples) {
   const int level = HeaviestLevel();
   auto viewer = std::make_shared<app::PlayerAdViewer>();
   desktop::DesktopHostDef def;
@@ -100,7 +102,7 @@ void DrawnFrame(benchmark::State& state) {
   def.height = kHeight;
   auto host = std::make_unique<desktop::DesktopHost>(def, viewer);
   // The target goes before the host, whose window holds the GL context it lives in.
-  auto target = std::make_unique<desktop::OffscreenTarget>(kWidth, kHeight);
+  auto target = std::make_unique<desktop::OffscreenTarget>(kWidth, kHeight, samples);
   WithLevel(level, [&](engine::Runtime& rt) {
     for (int i = 0; i < 10; ++i) host->DrawFrame(rt, kWidth, kHeight);  // shaders compile on first use
     glFinish();
@@ -110,6 +112,7 @@ void DrawnFrame(benchmark::State& state) {
       rt.StepFrame(1.0f / 60);
       const auto t1 = Clock::now();
       host->DrawFrame(rt, kWidth, kHeight);
+      target->Resolve();  // as a window's swap does
       glFinish();
       const auto t2 = Clock::now();
       update += Ms(t1 - t0);
@@ -120,10 +123,15 @@ void DrawnFrame(benchmark::State& state) {
     state.counters["level"] = level;
     state.counters["update_ms"] = update / n;
     state.counters["draw_ms"] = draw / n;
+    state.counters["samples"] = target->Samples();
   }, viewer);
   target.reset();
   host.reset();
 }
+
+void DrawnFrame(benchmark::State& state) { Drawn(state, desktop::kEdgeSamples); }
+// The same without smoothing the edges: what the multisampling costs.
+void PlainDrawnFrame(benchmark::State& state) { Drawn(state, 1); }
 
 void HeadlessFrame(benchmark::State& state) {
   const int level = HeaviestLevel();
@@ -140,4 +148,5 @@ void HeadlessFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(PlainDrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(HeadlessFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);

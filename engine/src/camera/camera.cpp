@@ -40,12 +40,14 @@ bool FindMainCamera(const Node& node, Camera*& found, Camera*& firstEnabled) {
 }  // namespace
 
 // Asked several times a frame (drags, hints, pointer rays, drawing): the walk stops at the main
-// camera, which scenes keep near the top, rather than collecting every camera of the scene first.
+// camera, which scenes keep near the top, rather than collecting every camera of the scene first,
+// and it goes over the roots in place, allocating nothing. No cache: cameras come and go, switch
+// on and off and change tags, and a cache would have to follow every one of those changes.
 Camera* Camera::Main(Scene& scene) {
   Camera* found = nullptr;
   Camera* firstEnabled = nullptr;
-  for (Node* root : scene.Roots()) {
-    if (FindMainCamera(*root, found, firstEnabled)) return found;
+  for (size_t i = 0; i < scene.RootCount(); ++i) {
+    if (FindMainCamera(scene.Root(i), found, firstEnabled)) return found;
   }
   return firstEnabled;
 }

@@ -34,7 +34,7 @@ void Visit(const Node& node, Vec2 screen, Component*& front) {
 Component* EventSystem::ControlAt(Vec2 screen) const {
   // Depth-first order is drawing order: the last control hit is the front-most.
   Component* front = nullptr;
-  for (Node* root : scene_.Roots()) Visit(*root, screen, front);
+  for (size_t i = 0; i < scene_.RootCount(); ++i) Visit(scene_.Root(i), screen, front);
   return front;
 }
 

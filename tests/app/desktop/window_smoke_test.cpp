@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/desktop/gl_window.h"
 #include "app/runner/game_run.h"
 #include "app/runner/input_script.h"
 #include "engine/camera/camera.h"
@@ -148,6 +149,8 @@ TEST_F(WindowSmokeTest, ARealMouseDragInTheWindowMovesAHandleAndItsRecordingRepl
   err << errFile.rdbuf();
   ASSERT_FALSE(out.str().empty()) << err.str();
   const nlohmann::json played = nlohmann::json::parse(out.str());
+  EXPECT_NE(err.str().find(", " + std::to_string(kEdgeSamples) + " samples per pixel"), std::string::npos)
+      << "the window's edges are smoothed: " << err.str();
 
   // The recording holds the drag as the game saw it.
   ASSERT_TRUE(fs::exists(record)) << err.str();

@@ -117,5 +117,38 @@ TEST(CameraMain, FindsATaggedCameraDeepInTheTreeAfterUntaggedOnesButNotUnderAnIn
   EXPECT_EQ(Camera::Main(s), &first);
 }
 
+TEST(CameraMain, FollowsCamerasAddedDestroyedAndRetaggedWhilePlayGoesOn) {
+  Runtime rt;
+  Scene& s = rt.GetScene();
+  Node& world = s.CreateNode("World");
+  Camera& plain = world.CreateChild("Plain").AddComponent<Camera>();
+  s.Build();
+  rt.StepFrame(1.0f / 60);
+  ASSERT_EQ(Camera::Main(s), &plain);
+
+  // A tagged camera made during play, on a root after the others, wins at once.
+  Node& late = s.CreateNode("Late");
+  late.SetTag("MainCamera");
+  Camera& tagged = late.AddComponent<Camera>();
+  EXPECT_EQ(Camera::Main(s), &tagged);
+  // An untagged camera on an earlier root is the fallback only: the tagged one still wins.
+  Camera& earlier = world.AddComponent<Camera>();
+  EXPECT_EQ(Camera::Main(s), &tagged);
+  late.SetTag("Untagged");
+  EXPECT_EQ(Camera::Main(s), &earlier) << "without the tag, the first enabled camera depth first";
+  late.SetTag("MainCamera");
+
+  // Destroyed at the end of the frame: until then it still answers, afterwards it is never returned.
+  s.Destroy(late);
+  EXPECT_EQ(Camera::Main(s), &tagged);
+  rt.StepFrame(1.0f / 60);
+  EXPECT_EQ(Camera::Main(s), &earlier);
+  s.Destroy(earlier);
+  rt.StepFrame(1.0f / 60);
+  EXPECT_EQ(Camera::Main(s), &plain) << "a destroyed camera component goes, its node stays";
+  world.SetActive(false);
+  EXPECT_EQ(Camera::Main(s), nullptr);
+}
+
 }  // namespace
 }  // namespace engine

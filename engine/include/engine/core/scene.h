@@ -73,6 +73,9 @@ class Scene {
   // Nodes.
   Node& CreateNode(std::string name, Node* parent = nullptr);
   std::vector<Node*> Roots() const;
+  /// The roots one by one, for walks that run every frame and must not copy the list.
+  size_t RootCount() const { return roots_.size(); }
+  Node& Root(size_t index) const { return *roots_[index]; }
   /// By path of names from a root ("Level 1/Glass"); nullptr if none.
   Node* Find(std::string_view path) const;
   /// The first active node with this tag, depth first.
