@@ -30,10 +30,10 @@ TEST(MainThreadQueue, ACallbackPostedWhileDrainingWaitsForTheNextDrain) {
   MainThreadQueue queue;
   std::vector<std::string> ran;
   queue.Post([&] {
-    ran.push_back("first");
-    queue.Post([&] { ran.push_back("posted by first"); });
+    ran.emplace_back("first");
+    queue.Post([&] { ran.emplace_back("posted by first"); });
   });
-  queue.Post([&] { ran.push_back("second"); });
+  queue.Post([&] { ran.emplace_back("second"); });
   EXPECT_EQ(queue.Drain(), 2u);
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(queue.Pending(), 1u);
@@ -45,15 +45,15 @@ TEST(MainThreadQueue, ADrainFromInsideACallbackRunsWhatWasPostedBeforeIt) {
   MainThreadQueue queue;
   std::vector<std::string> ran;
   queue.Post([&] {
-    ran.push_back("outer");
-    queue.Post([&] { ran.push_back("inner"); });
+    ran.emplace_back("outer");
+    queue.Post([&] { ran.emplace_back("inner"); });
     EXPECT_EQ(queue.Drain(), 1u);
   });
-  queue.Post([&] { ran.push_back("outer's neighbour"); });
+  queue.Post([&] { ran.emplace_back("outer's neighbour"); });
   EXPECT_EQ(queue.Drain(), 2u);
   EXPECT_EQ(ran, (std::vector<std::string>{"outer", "inner", "outer's neighbour"}));
   // Both drains handed their lists back; the queue still takes and runs new work.
-  queue.Post([&] { ran.push_back("later"); });
+  queue.Post([&] { ran.emplace_back("later"); });
   EXPECT_EQ(queue.Drain(), 1u);
   EXPECT_EQ(ran.back(), "later");
 }
