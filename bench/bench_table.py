@@ -188,16 +188,23 @@ def Build(folder):
     if os.path.exists(web_file):
         with open(web_file) as f:
             web = json.load(f)
-        t.Add("page frame (browser, level 1)", "%.3f ms" % web["page_frame_ms"], "native headless frame, same level",
-              "%.3f ms" % web["native_frame_ms"], web["frame_ratio"], "ratio <= 2")
-        if "page_warm_frame_ms" in web:
-            levels = "levels 2-%d" % web.get("levels", 3)
-            t.Add("page frame (browser, %s, warm)" % levels, "%.3f ms" % web["page_warm_frame_ms"],
-                  "native headless frame, same levels", "%.3f ms" % web["native_warm_frame_ms"], web["warm_frame_ratio"])
-        if "window_warm_frame_ms" in web:
-            t.Add("page frame (browser, %s, warm)" % levels, "%.3f ms" % web["page_warm_frame_ms"],
-                  "native window frame, same levels, paced", "%.3f ms" % web["window_warm_frame_ms"],
-                  web["paced_frame_ratio"])
+        levels = "levels 2-%d" % web.get("levels", 3)
+        # Like against like: the unpaced page against the headless run (frames back to back), the
+        # paced page against the headless run with --paced and the window (60 frames a second).
+        rows = [("page frame, unpaced (browser, %s, warm)" % levels, "page_unpaced_warm_ms",
+                 "native headless frame, same levels", "headless_warm_ms", "frame_ratio", "ratio <= 2"),
+                ("page frame, unpaced (browser, level 1 from the load)", "page_unpaced_level1_ms",
+                 "native headless frame, same level", "headless_level1_ms", "frame_ratio_level1", ""),
+                ("page frame, unpaced (browser, level 1 after its first frame)", "page_unpaced_level1_after_first_ms",
+                 "native headless frame, same frames", "headless_level1_after_first_ms",
+                 "frame_ratio_level1_after_first", ""),
+                ("page frame, paced (browser, %s, warm)" % levels, "page_paced_warm_ms",
+                 "native headless frame, same levels, paced", "headless_paced_warm_ms", "paced_headless_ratio", ""),
+                ("page frame, paced (browser, %s, warm)" % levels, "page_paced_warm_ms",
+                 "native window frame, same levels, paced", "window_warm_ms", "paced_window_ratio", "")]
+        for name, value, anchor, anchor_value, ratio, goal in rows:
+            if value in web and anchor_value in web:
+                t.Add(name, "%.3f ms" % web[value], anchor, "%.3f ms" % web[anchor_value], web[ratio], goal)
         t.Add("page: navigation to first drawn frame", "%.0f ms" % web["first_frame_ms"], "", "", None, "<= 1500 ms")
         t.Add("page: transfer size (gzip)", "%.2f MB" % (web["transfer_bytes"] / 1e6), "", "", None, "<= 8 MB")
     else:

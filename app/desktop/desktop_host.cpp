@@ -281,16 +281,18 @@ bool DesktopHost::BeginFrame(engine::Runtime& runtime, int64_t frame, double& se
 
 void DesktopHost::EndFrame(engine::Runtime& runtime, int64_t) {
   const auto updated = Clock::now();
-  if (def_.offscreen) {
-    if (def_.autoCloseAds) ads_->AutoAct(runtime.GetTime().UnscaledTimeSinceStart(), earnReward_);
-    // Nothing is drawn until the end; the overlay still shows what the frames cost.
+  if (def_.autoCloseAds) ads_->AutoAct(runtime.GetTime().UnscaledTimeSinceStart(), earnReward_);
+  // An offscreen run draws only at its end; with `drawGapMs`, a frame that comes too soon after the
+  // last one drawn is skipped. The overlay still shows what the frames cost.
+  const bool tooSoon = def_.drawGapMs > 0 && lastDrawn_ && Ms(updated - *lastDrawn_) < def_.drawGapMs;
+  if (def_.offscreen || tooSoon) {
     FrameCosts costs;
     costs.update = costs.frame = Ms(updated - frameStart_);
     dev_->TakePhysics(costs.physics, costs.physicsSteps);
     dev_->AddFrame(costs);
     return;
   }
-  if (def_.autoCloseAds) ads_->AutoAct(runtime.GetTime().UnscaledTimeSinceStart(), earnReward_);
+  lastDrawn_ = updated;
   int w = 0, h = 0;
   window_->DrawableSize(w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

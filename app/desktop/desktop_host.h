@@ -48,6 +48,11 @@ struct DesktopHostDef {
   /// (a web page's canvas, which the page itself letterboxes); otherwise the run's screen is
   /// letterboxed into the window as a portrait 9:16 box.
   bool fillWindow = false;
+  /// Milliseconds: a frame that ends sooner than this after the last one drawn is not drawn (nor
+  /// presented). For frames that run back to back, far faster than a display shows them (an
+  /// unpaced web page): it shows one of them per refresh, and the drawing leaves their cost
+  /// alone. 0: every frame is drawn.
+  double drawGapMs = 0;
   /// The data folder, for the developer overlay's event and notification lists.
   std::filesystem::path dataDir;
 };
@@ -97,6 +102,8 @@ class DesktopHost final : public app::FrameHost {
   using Clock = std::chrono::steady_clock;
   Clock::time_point lastFrame_;
   Clock::time_point frameStart_;
+  /// When the last frame drawn ended (`drawGapMs`); none before the first.
+  std::optional<Clock::time_point> lastDrawn_;
   bool pointerHeld_ = false;
   bool pressOnAd_ = false;
   bool audioInstalled_ = false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "app/runner/autoplay.h"
 #include "app/runner/components.h"
@@ -317,7 +318,14 @@ nlohmann::json GameRun::Summary() const {
 int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, FrameHost* host) {
   GameRun run(options, out, err, host);
   if (run.Start()) {
+    // A front-end paces its own frames; `--paced` gives a headless run a display's pace.
+    const bool paced = options.paced && host == nullptr;
+    const auto frameTime = std::chrono::duration<double>(options.dt);
+    auto frameStart = std::chrono::steady_clock::now();
     while (run.Frame()) {
+      if (!paced) continue;
+      std::this_thread::sleep_until(frameStart + frameTime);
+      frameStart = std::chrono::steady_clock::now();
     }
   }
   return run.End();

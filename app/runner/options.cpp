@@ -164,6 +164,9 @@ RunOptions ParseRunOptions(const std::vector<std::string>& args) {
       o.level = static_cast<int32_t>(ParseCount(option, value(), std::numeric_limits<int32_t>::max(), ""));
     } else if (option == "--screen") {
       std::tie(o.screenWidth, o.screenHeight) = ParseScreen(option, value());
+    } else if (option == "--paced") {
+      noValue();
+      o.paced = true;
     } else {
       throw UsageError("unknown option " + engine::QuoteExcerpt(args[i]) + " (see ropebowl run --help)");
     }
@@ -205,6 +208,8 @@ it ends.
   --level N           start at the level of child index N (0 the first): the level counter is
                       set to N before the first frame, so the game goes on from there
   --screen WxH        screen size in pixels; default 1080x1920 (portrait)
+  --paced             each frame waits out its frame time before the next, as a display paces a
+                      window (the frames run back to back otherwise); the same frames and results
   --help              this text
 
 Input script: {"events": [ ... ]}, each event one of

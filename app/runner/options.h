@@ -58,6 +58,11 @@ struct RunOptions {
   /// Start at the level of this child index of the level manager (the level counter is set to it
   /// before the first frame, as `ropebowl levels` starts a level); none: where the counter stands.
   std::optional<int32_t> level;
+  /// Without a front-end: each frame waits out its frame time (`dt`) before the next, as a display's
+  /// refresh paces a window, instead of the frames running back to back. What a frame costs when
+  /// the processor idles between frames (its caches go cold); the frames and their results are
+  /// the same.
+  bool paced = false;
   /// Screen size in pixels (a portrait phone unless `--screen` says otherwise).
   int screenWidth = 1080;
   int screenHeight = 1920;

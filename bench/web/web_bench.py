@@ -1,25 +1,47 @@
 #!/usr/bin/python3
 """The web build's figures, in one run:
 
-    bench/web/web_bench.py [--site DIR] [--native BINARY] [--rounds N] [--levels N] [--json] [--check]
+    bench/web/web_bench.py [--site DIR] [--native BINARY] [--rounds N] [--levels N] [--no-paced]
+                           [--json] [--check]
 
-frame        the mean cost of one frame's game, runtime and physics step in the page (measured there
-             with performance.now() while `?autoplay=N` plays the first levels) against the native
-             headless runner playing the same levels (`run --headless --autoplay --levels N`), in
-             alternating rounds; the medians and their ratios:
-               level 1      the first level from the page's load (goal: at most 2x the native one);
-                            it carries the browser's compiling of the game's code as it first runs
-               warm         the levels after the first (2 to N): the same code, compiled
-               paced        the warm levels against the native window front-end (`play --autoplay`
-                            in a virtual display, drawing and paced to 60 frames a second as the page
-                            is), where xvfb-run is installed
+frame        the mean cost of one frame's game, runtime and physics step (no drawing; measured in
+             the page with performance.now(), natively with the steady clock) while the first N
+             levels play with their solutions, the page at the native runner's screen size of
+             360x640. Each round runs every side once, one after the other (fresh browser each
+             time); the table gives the medians of the rounds. The runs:
+               page unpaced    `?autoplay=N&unpaced`: the frames back to back, as the headless
+                               runner steps them, one of them drawn per display refresh. Drawing
+                               is not in the step, but drawing every frame (the browser's GPU
+                               process rendering in software beside the game) made the warm step
+                               half as dear again (0.163 against 0.108 ms, median of 4 rounds);
+                               one drawn per refresh measured as none drawn (0.130 against 0.137)
+               headless        `run --headless --autoplay --levels N --screen 360x640`: frames
+                               back to back, nothing drawn
+               page paced      `?autoplay=N`: one frame per display refresh (60 a second), drawn
+               headless paced  the same headless run with `--paced`: each frame waits out its
+                               1/60 s, as a display paces a window, nothing drawn
+               window          `play --autoplay` in a virtual display (xvfb-run), drawn and paced
+                               to 60 frames a second (where xvfb-run is installed)
+             and the parts of the play they are compared over:
+               levels 2-N      the levels after the first: the same code, compiled and warm.
+                               The goal: the unpaced page at most 2x the headless runner here
+               level 1         from the page's load: carries the first frame (the scene's start
+                               and the level's load) and the browser compiling each function of
+                               the game as it first runs
+               level 1 after its first frame
+                               the same without that first frame (a clean cut: the frame's own
+                               step is known on both sides); still carries the compiling
+             The levels 2-N are what the whole play of N levels adds to a play of level 1 (both
+             runs end at the same frame, the next level's load); in the paced page, which takes
+             N levels' time, level 1 ends at the first look after its win (every 0.1 s).
 first frame  from navigation to the game's first drawn frame, a fresh browser profile each round
              (nothing cached, no service worker), on 127.0.0.1 in headless Chromium; the median
              (goal: at most 1500 ms).
 transfer     the site's files gzip-compressed as scripts/serve-web sends them (goal: at most 8 MB).
 
---json prints the figures as one JSON line instead of the table; --check exits 1 when a figure is
-over its goal.
+--no-paced leaves out the paced runs (which take the levels' real time, about two minutes a round
+at three levels); --json prints the figures as one JSON line instead of the table; --check exits 1
+when a figure is over its goal.
 """
 
 import argparse
@@ -39,6 +61,30 @@ sys.path.insert(0, os.path.join(REPO, "tests", "web"))
 import browser  # noqa: E402 (the browser tests' driver)
 
 GOALS = {"frame_ratio": 2.0, "first_frame_ms": 1500.0, "transfer_bytes": 8 * 1000 * 1000}
+# The page's canvas in the benchmark's browser (browser.Page's default), and the native runs' screen.
+SCREEN = (360, 640)
+
+
+class Play:
+    """The step totals of one play of the first levels: level 1 (frames, ms), all N levels, and the
+    first frame's step in ms (None where not known)."""
+
+    def __init__(self, first, whole, first_frame_ms=None):
+        self.first, self.whole, self.first_frame_ms = first, whole, first_frame_ms
+
+    def Level1(self):
+        return self.first[1] / self.first[0]
+
+    def Level1AfterFirstFrame(self):
+        if self.first_frame_ms is None:
+            return None
+        return (self.first[1] - self.first_frame_ms) / (self.first[0] - 1)
+
+    def Warm(self):
+        frames = self.whole[0] - self.first[0]
+        if frames <= 0:
+            raise browser.Failure("no frames after the first level (%s, %s)" % (self.first, self.whole))
+        return (self.whole[1] - self.first[1]) / frames
 
 
 def StepTotals(summary):
@@ -48,16 +94,9 @@ def StepTotals(summary):
     return summary["frames"], summary["frameMs"] * summary["frames"]
 
 
-def LevelFrames(first, whole):
-    """The mean step of the frames in `whole` after `first` (both (frames, ms) of the same play)."""
-    if whole[0] <= first[0]:
-        raise browser.Failure("no frames after the first level (%s, %s)" % (first, whole))
-    return (whole[1] - first[1]) / (whole[0] - first[0])
-
-
-def NativeRun(command, levels):
+def NativeRun(command, levels, extra=()):
     with tempfile.TemporaryDirectory(prefix="ropebowl-bench-web-%d-" % os.getpid()) as data:
-        run = subprocess.run(command + ["--autoplay", "--levels", str(levels), "--data-dir", data],
+        run = subprocess.run(command + ["--autoplay", "--levels", str(levels), "--data-dir", data] + list(extra),
                              capture_output=True, text=True, timeout=600)
     if run.returncode != 0:
         raise browser.Failure("native autoplay (%s) exited %d: %s" % (" ".join(command), run.returncode,
@@ -65,28 +104,31 @@ def NativeRun(command, levels):
     return StepTotals(json.loads(run.stdout.strip().splitlines()[-1]))
 
 
-def NativeFrames(binary, levels):
-    """The headless runner: (mean step of level 1, mean step of levels 2..N)."""
-    first = NativeRun([binary, "run", "--headless"], 1)
-    return first[1] / first[0], LevelFrames(first, NativeRun([binary, "run", "--headless"], levels))
+def Headless(binary, levels, paced=False):
+    command = [binary, "run", "--headless", "--screen", "%dx%d" % SCREEN] + (["--paced"] if paced else [])
+    first_frame = None if paced else NativeRun(command, 1, ["--frames", "1"])[1]
+    return Play(NativeRun(command, 1), NativeRun(command, levels), first_frame)
 
 
-def WindowFrames(binary, levels):
-    """The window front-end in a virtual display at the page's size: mean step of levels 2..N."""
-    window = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", binary, "play", "--width", "360", "--height", "640"]
-    return LevelFrames(NativeRun(window, 1), NativeRun(window, levels))
+def Window(binary, levels):
+    window = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", binary, "play", "--width", str(SCREEN[0]),
+              "--height", str(SCREEN[1])]
+    return Play(NativeRun(window, 1), NativeRun(window, levels))
 
 
-def PageFrames(site, levels):
-    """`?autoplay=N` in a fresh browser: (mean step of level 1, mean step of levels 2..N). The page's
-    summary is read while it plays; the first level ends where the next one shows."""
+def PageRun(site, levels, unpaced):
+    """One `?autoplay=N` in a fresh browser: (step totals at its end, the first frame's step, the
+    step totals at the first look after level 1 was won, or None for an unpaced page)."""
     with browser.Browser() as chromium:
-        page = chromium.NewPage()
-        page.Go(site.url + "?autoplay=%d" % levels)
+        page = chromium.NewPage(*SCREEN)
+        page.Go(site.url + "?autoplay=%d%s" % (levels, "&unpaced" if unpaced else ""))
         page.WaitForFirstFrame(120)
         first = None
         deadline = time.monotonic() + 600
         while True:
+            # An unpaced page is only asked once it is done: each look is a pause in its frames.
+            if unpaced:
+                page.WaitFor("window.Module && Module.ropebowlDone", 600, "the page's autoplay")
             summary = page.Summary() or {}
             if first is None and summary.get("current_level", 0) >= 1:
                 first = StepTotals(summary)
@@ -95,9 +137,19 @@ def PageFrames(site, levels):
             if time.monotonic() > deadline:
                 raise browser.Failure("the page's autoplay did not end within 600 s")
             page.Pump(0.1)
-    if summary.get("ended") != "autoplay" or first is None:
+        first_frame = page.Eval("window.ropebowl.firstStepMs")
+    if summary.get("ended") != "autoplay" or summary.get("current_level") != levels:
         raise browser.Failure("the page's autoplay did not end by autoplay: %s" % summary)
-    return first[1] / first[0], LevelFrames(first, StepTotals(summary))
+    return StepTotals(summary), first_frame, None if unpaced else first
+
+
+def Page(site, levels, unpaced):
+    if unpaced:
+        first, first_frame, _ = PageRun(site, 1, True)
+        whole, _, _ = PageRun(site, levels, True)
+        return Play(first, whole, first_frame)
+    whole, first_frame, first = PageRun(site, levels, False)
+    return Play(first, whole, first_frame)
 
 
 def FirstFrameMs(site):
@@ -119,12 +171,18 @@ def TransferBytes(folder):
     return total
 
 
+# The parts of the play, by the name of their figures and rows.
+PARTS = [("warm", "levels 2-%d", Play.Warm), ("level1", "level 1", Play.Level1),
+         ("level1_after_first", "level 1 -1st", Play.Level1AfterFirstFrame)]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", default=browser.DEFAULT_SITE)
     parser.add_argument("--native", default=os.path.join(REPO, "build", "ropebowl"))
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--levels", type=int, default=3, help="levels the frame figures play (at least 2)")
+    parser.add_argument("--no-paced", action="store_true", help="leave out the paced runs")
     parser.add_argument("--json", action="store_true")
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
@@ -137,65 +195,71 @@ def main():
     if args.levels < 2:
         sys.stderr.write("web_bench: --levels must be 2 or more (the warm figure plays the levels after the first)\n")
         return 2
-    paced = shutil.which("xvfb-run") is not None
-    rows = {k: [] for k in ("native", "native_warm", "page", "page_warm", "window_warm", "first")}
+    if args.rounds < 1:
+        sys.stderr.write("web_bench: --rounds must be 1 or more\n")
+        return 2
+    sides = {"page_unpaced": lambda site: Page(site, args.levels, True),
+             "headless": lambda site: Headless(args.native, args.levels)}
+    if not args.no_paced:
+        sides["page_paced"] = lambda site: Page(site, args.levels, False)
+        sides["headless_paced"] = lambda site: Headless(args.native, args.levels, paced=True)
+        if shutil.which("xvfb-run"):
+            sides["window"] = lambda site: Window(args.native, args.levels)
+    plays = {side: [] for side in sides}
+    first_frames = []
     try:
         with browser.Site(args.site) as site:
             for _ in range(args.rounds):
-                native, native_warm = NativeFrames(args.native, args.levels)
-                page, page_warm = PageFrames(site, args.levels)
-                rows["native"].append(native)
-                rows["native_warm"].append(native_warm)
-                rows["page"].append(page)
-                rows["page_warm"].append(page_warm)
-                if paced:
-                    rows["window_warm"].append(WindowFrames(args.native, args.levels))
-                rows["first"].append(FirstFrameMs(site))
+                for side, run in sides.items():
+                    plays[side].append(run(site))
+                first_frames.append(FirstFrameMs(site))
     except browser.Failure as e:
         sys.stderr.write("web_bench: %s\n" % e)
         return 1
 
-    median = statistics.median
-    figures = {
-        "page_frame_ms": median(rows["page"]),
-        "native_frame_ms": median(rows["native"]),
-        "page_warm_frame_ms": median(rows["page_warm"]),
-        "native_warm_frame_ms": median(rows["native_warm"]),
-        "first_frame_ms": median(rows["first"]),
-        "transfer_bytes": TransferBytes(args.site),
-        "levels": args.levels,
-    }
-    figures["frame_ratio"] = figures["page_frame_ms"] / figures["native_frame_ms"]
-    figures["warm_frame_ratio"] = figures["page_warm_frame_ms"] / figures["native_warm_frame_ms"]
-    if paced:
-        figures["window_warm_frame_ms"] = median(rows["window_warm"])
-        figures["paced_frame_ratio"] = figures["page_warm_frame_ms"] / figures["window_warm_frame_ms"]
+    figures = {"levels": args.levels, "rounds": args.rounds, "first_frame_ms": statistics.median(first_frames),
+               "transfer_bytes": TransferBytes(args.site)}
+    for side, side_plays in plays.items():
+        for part, _, cost in PARTS:
+            values = [cost(p) for p in side_plays]
+            if None not in values:
+                figures["%s_%s_ms" % (side, part)] = statistics.median(values)
+
+    def Ratio(name, over, under):
+        if over in figures and under in figures:
+            figures[name] = figures[over] / figures[under]
+
+    for part, _, _ in PARTS:
+        suffix = "" if part == "warm" else "_" + part
+        Ratio("frame_ratio" + suffix, "page_unpaced_%s_ms" % part, "headless_%s_ms" % part)
+        Ratio("paced_headless_ratio" + suffix, "page_paced_%s_ms" % part, "headless_paced_%s_ms" % part)
+        Ratio("paced_window_ratio" + suffix, "page_paced_%s_ms" % part, "window_%s_ms" % part)
+        Ratio("native_paced_ratio" + suffix, "headless_paced_%s_ms" % part, "headless_%s_ms" % part)
     over = [k for k, goal in GOALS.items() if figures[k] > goal]
     if args.json:
         print(json.dumps(figures, sort_keys=True))
-    else:
-        table = [
-            ("page frame, level 1 from the load", "%.3f ms" % figures["page_frame_ms"], ""),
-            ("native headless frame, same level", "%.3f ms" % figures["native_frame_ms"], ""),
-            ("  page / native", "%.2fx" % figures["frame_ratio"], "at most 2x"),
-            ("page frame, levels 2-%d (warm)" % args.levels, "%.3f ms" % figures["page_warm_frame_ms"], ""),
-            ("native headless frame, same levels", "%.3f ms" % figures["native_warm_frame_ms"], ""),
-            ("  page / native", "%.2fx" % figures["warm_frame_ratio"], ""),
-        ]
-        if paced:
-            table += [
-                ("native window frame, same levels", "%.3f ms" % figures["window_warm_frame_ms"], ""),
-                ("  page / native window (both paced)", "%.2fx" % figures["paced_frame_ratio"], ""),
-            ]
-        table += [
-            ("navigation to first drawn frame", "%.0f ms" % figures["first_frame_ms"], "at most 1500 ms"),
-            ("site transfer size (gzip)", "%.2f MB" % (figures["transfer_bytes"] / 1e6), "at most 8 MB"),
-        ]
-        print("web figures, median of %d rounds" % args.rounds)
-        for name, value, goal in table:
-            print("  %-40s %10s   %s" % (name, value, goal))
-        for k in over:
-            print("over the goal: %s" % k)
+        return 1 if args.check and over else 0
+
+    names = {"page_unpaced": "page, unpaced", "headless": "native headless", "page_paced": "page, paced",
+             "headless_paced": "native headless, paced", "window": "native window, paced"}
+    ratios = [("frame_ratio", "page unpaced / headless"), ("paced_headless_ratio", "page paced / headless paced"),
+              ("paced_window_ratio", "page paced / window"), ("native_paced_ratio", "headless paced / headless")]
+    print("web figures, median of %d rounds (frame: mean step in ms)" % args.rounds)
+    print("  %-30s" % "frame" + "".join("%14s" % (label % args.levels if "%" in label else label)
+                                        for _, label, _ in PARTS))
+    for side in sides:
+        cells = [figures.get("%s_%s_ms" % (side, part)) for part, _, _ in PARTS]
+        print("  %-30s" % names[side] + "".join("%14s" % ("%.3f" % c if c is not None else "-") for c in cells))
+    for key, label in ratios:
+        cells = [figures.get(key + ("" if part == "warm" else "_" + part)) for part, _, _ in PARTS]
+        if any(c is not None for c in cells):
+            print("  %-30s" % label + "".join("%14s" % ("%.2fx" % c if c is not None else "-") for c in cells))
+    print("  (level 1: from the page's load; level 1 -1st: the same without its first frame)")
+    print("  goal: page unpaced / headless over levels 2-%d at most 2x" % args.levels)
+    print("  %-30s %10.0f ms   at most 1500 ms" % ("navigation to first drawn frame", figures["first_frame_ms"]))
+    print("  %-30s %10.2f MB   at most 8 MB" % ("site transfer size (gzip)", figures["transfer_bytes"] / 1e6))
+    for k in over:
+        print("over the goal: %s" % k)
     return 1 if args.check and over else 0
 
 

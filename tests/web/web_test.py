@@ -1,9 +1,13 @@
 """The web build played in headless Chromium, one case per run:
 
-    web_test.py autoplay|touch|persistence|update [--site DIR] [--native BINARY] [--out DIR]
+    web_test.py autoplay|unpaced|touch|persistence|update [--site DIR] [--native BINARY] [--out DIR]
 
 autoplay     `?autoplay=4` wins four levels and ends as the native headless autoplay of four levels
-             does (same level, coins and HUD texts), with the summary in the console and #summary.
+             on the page's screen does (same frames, level, coins and HUD texts), with the summary in
+             the console and #summary.
+unpaced      `?autoplay=4&unpaced`, its frames back to back, plays the same game to the same end as
+             the native run (and so as the paced page); bad `unpaced` values in the address are
+             refused with a message on the page.
 touch        the canvas fills a phone's portrait screen at its pixel ratio (a centred 9:16 box once
              turned to landscape) and the game's screen is the canvas; a finger dragging the top handle moves it while a second finger
              is ignored, and the page neither scrolls nor zooms.
@@ -29,8 +33,11 @@ import browser  # noqa: E402 (beside this file)
 
 FINISH_SITE = os.path.join(browser.REPO, "app", "web", "finish_site.py")
 
-# What must agree between a web run and a native one of the same levels.
-SAME_AS_NATIVE = ["ended", "current_level", "gold", "level_index", "level_text", "coin_text", "panel"]
+# What must agree between a web run and a native one of the same levels on the same screen.
+SAME_AS_NATIVE = ["ended", "frames", "current_level", "gold", "level_index", "level_text", "coin_text", "panel",
+                  "screen"]
+# The page's canvas in these tests' browser (browser.Page's default size).
+PAGE_SCREEN = (360, 640)
 
 
 def Check(condition, message):
@@ -46,9 +53,10 @@ def CheckSameProgress(now, won, when):
 
 
 def NativeSummary(binary, levels):
+    """The native headless autoplay of `levels` levels on the page's screen."""
     with tempfile.TemporaryDirectory(prefix="ropebowl-web-native-%d-" % os.getpid()) as data:
-        run = subprocess.run([binary, "run", "--headless", "--autoplay", "--levels", str(levels), "--data-dir", data],
-                             capture_output=True, text=True, timeout=300)
+        run = subprocess.run([binary, "run", "--headless", "--autoplay", "--levels", str(levels), "--data-dir", data,
+                              "--screen", "%dx%d" % PAGE_SCREEN], capture_output=True, text=True, timeout=300)
     Check(run.returncode == 0, "native autoplay exited %d: %s" % (run.returncode, run.stderr[-500:]))
     return json.loads(run.stdout.strip().splitlines()[-1])
 
@@ -58,11 +66,18 @@ def WaitForSummary(page, timeout):
     return json.loads(text)
 
 
+def CheckSameAsNative(summary, native):
+    browser.Log("native summary: " + json.dumps(native, sort_keys=True))
+    for key in SAME_AS_NATIVE:
+        Check(summary.get(key) == native.get(key),
+              "%s is %r in the page but %r natively" % (key, summary.get(key), native.get(key)))
+
+
 def Autoplay(site, args):
     levels = 4
     native = NativeSummary(args.native, levels) if args.native else None
     with browser.Browser() as chromium:
-        page = chromium.NewPage()
+        page = chromium.NewPage(*PAGE_SCREEN)
         page.Go(site.url + "?autoplay=%d" % levels)
         summary = WaitForSummary(page, 240)
         page.Pump(0.5)
@@ -77,10 +92,29 @@ def Autoplay(site, args):
     Check(any(c.startswith("{") and json.dumps(json.loads(c), sort_keys=True) == line for c in page.console
               if c.startswith("{")), "the summary line is not in the console")
     if native:
-        browser.Log("native summary: " + json.dumps(native, sort_keys=True))
-        for key in SAME_AS_NATIVE:
-            Check(summary.get(key) == native.get(key),
-                  "%s is %r in the page but %r natively" % (key, summary.get(key), native.get(key)))
+        CheckSameAsNative(summary, native)
+
+
+def Unpaced(site, args):
+    levels = 4
+    with browser.Browser() as chromium:
+        page = chromium.NewPage(*PAGE_SCREEN)
+        # A bad value, and the option without an autoplay, stop the page with a message that names it.
+        for query, says in (("?autoplay=2&unpaced=yes", 'unpaced="yes" in the address'),
+                            ("?unpaced", "unpaced in the address needs autoplay=N")):
+            page.Go(site.url + query)
+            status = page.WaitFor("document.getElementById('status').className === 'error' && "
+                                  "document.getElementById('status').textContent", 30, "the error for " + query)
+            Check(says in status, "%s: the page says %r, not %r" % (query, status, says))
+            Check(not page.Eval("!!window.Module && !!Module.calledRun"), "%s: the game ran all the same" % query)
+
+        page.Go(site.url + "?autoplay=%d&unpaced" % levels)
+        summary = WaitForSummary(page, 240)
+    browser.Log("web summary: " + json.dumps(summary, sort_keys=True))
+    Check(summary.get("ended") == "autoplay" and summary.get("current_level") == levels,
+          "the unpaced run did not win %d levels and end by autoplay: %s" % (levels, summary))
+    if args.native:
+        CheckSameAsNative(summary, NativeSummary(args.native, levels))
 
 
 def Handles(summary):
@@ -230,7 +264,7 @@ def Update(site, args):
                   "the page from the service worker is not cross-origin isolated")
 
 
-CASES = {"autoplay": Autoplay, "touch": Touch, "persistence": Persistence, "update": Update}
+CASES = {"autoplay": Autoplay, "unpaced": Unpaced, "touch": Touch, "persistence": Persistence, "update": Update}
 
 
 def main():

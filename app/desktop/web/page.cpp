@@ -90,6 +90,11 @@ int RunInPage(const app::RunOptions& options, const DesktopHostDef& def, std::os
   app::RunOptions run = options;
   DesktopHostDef host = def;
   host.fillWindow = true;
+  // An unpaced autoplay (the address's `unpaced`) runs its frames back to back, as the headless
+  // runner does, and draws one of them per display refresh: drawing each one (in the browser's
+  // GPU process, beside the game) made the frames' step half as dear again.
+  const bool unpaced = EM_ASM_INT({ return Module.ropebowlUnpaced ? 1 : 0; }) != 0;
+  if (unpaced) host.drawGapMs = 1000.0 / 60;
   int width = 0, height = 0;
   if (emscripten_get_canvas_element_size("#canvas", &width, &height) == EMSCRIPTEN_RESULT_SUCCESS && width > 0 &&
       height > 0) {
@@ -105,6 +110,9 @@ int RunInPage(const app::RunOptions& options, const DesktopHostDef& def, std::os
   if (!thePageRun->run->Start()) return thePageRun->run->End();
   // The browser's frame callback (requestAnimationFrame) runs the frames; main returns.
   emscripten_set_main_loop_arg(PageFrame, thePageRun, 0, 0);
+  // Unpaced, each frame is a task of its own (a posted message), so the page's events, its
+  // drawing and the tests' calls still come between them.
+  if (unpaced) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 1);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <unistd.h>
@@ -244,6 +245,26 @@ TEST_F(GameRunTest, BadScreenAndAutoplayOptionsAreRefusedNamingTheOption) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+}
+
+TEST_F(GameRunTest, PacedRunWaitsOutEachFrameAndRunsTheSameFrames) {
+  const std::string content = SmallContent(1);
+  const Result unpaced = Run({"--content", content, "--frames", "30"});
+  ASSERT_EQ(unpaced.code, 0) << unpaced.err;
+  const auto start = std::chrono::steady_clock::now();
+  const Result paced = Run({"--content", content, "--frames", "30", "--paced"});
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(paced.code, 0) << paced.err;
+  nlohmann::json a = unpaced.Summary(), b = paced.Summary();
+  a.erase("frameMs"), b.erase("frameMs");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(b["frames"], 30);
+  // Each of the 29 frames after the first waited for its 1/60 s (a sleep never ends early).
+  EXPECT_GE(wall, 29.0 / 60.0);
+
+  const Result bad = Run({"--content", content, "--paced=yes"});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("--paced takes no value"), std::string::npos) << bad.err;
 }
 
 TEST_F(GameRunTest, AutoplayOfTheShippedGameWinsTheFirstFourLevelsOnAFreshDataFolder) {
