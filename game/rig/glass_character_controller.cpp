@@ -52,6 +52,8 @@ void GlassCharacterController::OnLevelINIT() {
   failReason.clear();
   drainFailed_ = false;
   failScheduled_ = false;
+  StopRoutine(failRoutine_);
+  failRoutine_ = {};
   dropSteps_ = 0;
   shatterPending_ = false;
   if (!initialised_) {
@@ -272,7 +274,7 @@ void GlassCharacterController::ScheduleFail(const char* reason, float afterSecon
   if (failScheduled_) return;
   failScheduled_ = true;
   failReason = reason;
-  RunAfter(afterSeconds, FailLevel);
+  failRoutine_ = StartRoutine(util::AccumulatingDelay(GetTime(), afterSeconds, FailLevel));
 }
 
 void GlassCharacterController::OnHandleSevered() {

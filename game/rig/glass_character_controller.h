@@ -140,6 +140,9 @@ class GlassCharacterController : public engine::Component, public ILevelItem {
   bool initialised_ = false;
   bool drainFailed_ = false;
   bool failScheduled_ = false;
+  /// The delay that fails the level; stopped when a level starts, so that a failure scheduled in
+  /// the last level (restarted or skipped within its 2 s) never fails this one.
+  engine::RoutineHandle failRoutine_;
   /// Physics steps left in which a torn-loose bowl may not move upwards.
   int dropSteps_ = 0;
   /// The pieces of a bowl that broke this step are thrown apart in the next one.

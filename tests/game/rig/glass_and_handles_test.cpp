@@ -230,6 +230,29 @@ TEST(Glass, AWonGlassSettlingOnSpikesStaysWholeAndFailsNothing) {
   EXPECT_FALSE(r.failPanel->IsActiveSelf());
 }
 
+// A player who restarts (or skips) within the 2 s between a break and its failure plays the new
+// attempt to its end: the failure of the broken one is not carried into it.
+TEST(Glass, ALevelLoadedBeforeABreaksFailureFiresIsNotFailedByIt) {
+  nlohmann::json trap = {{"name", "Trap"}, {"tag", "Trap"}, {"position", {0, -10, 0}},
+                         {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {1, 1, 1}}, {"isTrigger", true}}}}}}};
+  RigScene r(nlohmann::json::array({trap}));
+  r.LoadAndPlay();
+  r.s.Find("Trap")->SetPosition(r.GlassNode().Position());
+  r.Frames(3);
+  ASSERT_TRUE(r.glass->isBroken);
+  r.s.Find("Trap")->SetPosition({0, -10, 0});
+  r.Seconds(1.0f);
+  r.Load();
+  r.Seconds(3.0f);
+  EXPECT_FALSE(r.failPanel->IsActiveSelf()) << "the broken attempt's failure failed the new one";
+  EXPECT_FALSE(r.glass->isBroken);
+
+  // The new attempt still fails when it breaks itself.
+  r.s.Find("Trap")->SetPosition(r.GlassNode().Position());
+  r.Seconds(2.5f);
+  EXPECT_TRUE(r.failPanel->IsActiveSelf());
+}
+
 TEST(Glass, LeaningSpillsWhatTheLeanCannotHoldAndADrainedGlassFailsOnce) {
   RigScene r;
   r.LoadAndPlay();
