@@ -17,6 +17,9 @@ using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
 
+// The room a shrunk label keeps at each end, in text heights.
+constexpr float kLabelMargin = 0.3f;
+
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 struct Frame {
@@ -157,9 +160,12 @@ void DrawLabel(const Frame& f, const engine::TextLabel& label, const engine::Scr
   if (label.Text().empty()) return;
   const Vec2 min = r.min * f.toViewport, max = r.max * f.toViewport;
   float height = label.FontSize() * uiScale * f.toViewport;
-  // Text that would not fit its rectangle shrinks to fit, as a game's auto-sized labels do.
+  // Text that would not fit its rectangle shrinks to fit, as a game's auto-sized labels do, and
+  // keeps a margin of a third of its height at each end: a button's label that ran to its edges
+  // ran into its round corners.
   const float width = f.canvas.Font().Measure(label.Text(), height);
-  if (width > (max.x - min.x) && width > 0) height *= (max.x - min.x) / width;
+  const float needed = width + 2 * kLabelMargin * height;
+  if (needed > (max.x - min.x) && needed > 0) height *= (max.x - min.x) / needed;
   const float cy = (min.y + max.y) / 2;
   switch (label.Align()) {
     case engine::TextAlign::Left:

@@ -18,6 +18,8 @@
 #include "engine/camera/camera.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/rope.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text_label.h"
 #include "engine/ui/ui_rect.h"
 #include "platform/ads/ad_viewer.h"
 #include "support/last_frame_probe.h"
@@ -58,6 +60,7 @@ struct Shot {
   std::vector<std::vector<Vec2>> ropes;  // per rope, the middles of its inner links
   int looseRopes = 0;                     // ropes with an end let go: torn
   std::optional<engine::ScreenRect> successPanel, multiplyButton;
+  std::vector<std::pair<std::string, engine::ScreenRect>> labelledButtons;  // visible buttons with text
   nlohmann::json summary;
 };
 
@@ -100,6 +103,24 @@ struct GameScreensTest : ::testing::Test {
           if (!node || !node->IsActiveInHierarchy()) return std::nullopt;
           return node->GetComponent<engine::UiRect>()->ScreenRectNow();
         };
+        // Over an open panel the HUD lies dimmed beneath it: then only the panel's own buttons.
+        std::vector<const engine::Node*> ui;
+        if (engine::Node* panel = scene.Find("Canvas/Success Panel"); panel && panel->IsActiveInHierarchy()) {
+          ui.push_back(panel);
+        } else {
+          for (const engine::Node* root : scene.Roots()) {
+            if (root->Layer() == 5) ui.push_back(root);
+          }
+        }
+        for (const engine::Node* root : ui) {
+          for (const engine::Button* b : root->GetComponentsInChildren<engine::Button>()) {
+            const engine::TextLabel* label = b->GetNode().GetComponentInChildren<engine::TextLabel>();
+            const std::string text = label ? label->Text() : b->Label();
+            if (b->IsVisible() && !text.empty()) {
+              shot.labelledButtons.emplace_back(text, b->GetNode().GetComponent<engine::UiRect>()->ScreenRectNow());
+            }
+          }
+        }
         shot.successPanel = rectOf("Canvas/Success Panel");
         shot.multiplyButton = rectOf("Canvas/Success Panel/Multiply Button");
       });
@@ -228,6 +249,40 @@ TEST_F(GameScreensTest, TheSuccessPanelCoversThePlayFieldAndARewardedAdCoversThe
   EXPECT_GT(covered, samples * 9 / 10) << covered << " of " << samples << " points changed";
   const Rgb corner = At(ad.image, {ad.screen.x * 0.02f, ad.screen.y * 0.5f}, ad.screen);
   EXPECT_GT(corner.b, corner.g) << "the overlay's backdrop reaches the screen's edge";
+}
+
+TEST_F(GameScreensTest, ButtonLabelsKeepClearOfTheButtonsRoundEnds) {
+  // The HUD with the settings menu open (its two switches), then the success panel's buttons.
+  const Shot settings = Take(Script(nlohmann::json::array({{{"at", 1.0}, {"press", "Toggle"}}})), 1.5);
+  const Shot won = Take(Solution(), 9.5);
+  ASSERT_EQ(won.summary["panel"], "success");
+  int checked = 0;
+  for (const Shot* shot : {&settings, &won}) {
+    for (const auto& [text, rect] : shot->labelledButtons) {
+      SCOPED_TRACE(text);
+
+      // The button in image pixels (row 0 at the top), and the end zones that its round
+      // corners take: a tenth of its height at each end.
+      const auto px = [&](float gameX) { return static_cast<int>(gameX / shot->screen.x * kWidth); };
+      const auto py = [&](float gameY) { return kHeight - 1 - static_cast<int>(gameY / shot->screen.y * kHeight); };
+      const int x0 = px(rect.min.x), x1 = px(rect.max.x), top = py(rect.max.y), bottom = py(rect.min.y);
+      const int zone = std::max(2, (bottom - top) / 10);
+      int inside = 0, atEnds = 0;
+      for (int y = top + (bottom - top) / 5; y <= bottom - (bottom - top) / 5; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+          const size_t i = (static_cast<size_t>(y) * kWidth + x) * 4;
+          const bool white = shot->image.rgba[i] > 235 && shot->image.rgba[i + 1] > 235 && shot->image.rgba[i + 2] > 235;
+          if (!white) continue;
+          ++inside;
+          atEnds += x < x0 + zone || x > x1 - zone ? 1 : 0;
+        }
+      }
+      EXPECT_GT(inside, 20) << "the label is drawn in white on its button";
+      EXPECT_EQ(atEnds, 0) << "label pixels within " << zone << " px of the button's ends";
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 5) << "restart, the two switches and the success panel's two buttons";
 }
 
 TEST_F(GameScreensTest, TheRewardedAdClosedByTheScriptPaysTheMultipliedReward) {
