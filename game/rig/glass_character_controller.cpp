@@ -239,7 +239,9 @@ void GlassCharacterController::OnPhysicsStep() {
 }
 
 void GlassCharacterController::OnTriggerBegin(engine::Collider& other) {
-  if (isBroken || !other.CompareTag("Trap")) return;
+  // A won glass settles in the zone and is safe there: spikes it slides past on its way to the
+  // zone's centre would otherwise break it and fail the level after the win, or the next one.
+  if (isBroken || isWon || !other.CompareTag("Trap")) return;
   SevereRig(kReasonBroke);
   BreakGlass();
 }

@@ -216,6 +216,20 @@ TEST(Glass, ATrapBreaksTheBowlOnceAndTheLevelFailsTwoSecondsLater) {
   }
 }
 
+TEST(Glass, AWonGlassSettlingOnSpikesStaysWholeAndFailsNothing) {
+  nlohmann::json trap = {{"name", "Trap"}, {"tag", "Trap"}, {"position", {0, -10, 0}},
+                         {"components", {{{"type", "BoxCollider"}, {"fields", {{"size", {1, 1, 1}}, {"isTrigger", true}}}}}}};
+  RigScene r(nlohmann::json::array({trap}));
+  r.LoadAndPlay();
+  r.glass->OnLevelWon(r.GlassNode().Position());
+  r.s.Find("Trap")->SetPosition(r.GlassNode().Position());
+  r.Frames(3);
+  EXPECT_FALSE(r.glass->isBroken);
+  EXPECT_TRUE(r.s.Find("Rig/Glass/Real Bowl")->IsActiveSelf());
+  r.Seconds(2.5f);
+  EXPECT_FALSE(r.failPanel->IsActiveSelf());
+}
+
 TEST(Glass, LeaningSpillsWhatTheLeanCannotHoldAndADrainedGlassFailsOnce) {
   RigScene r;
   r.LoadAndPlay();
