@@ -162,15 +162,16 @@ def Build(folder):
         t.Add("desktop frame 1280x720, level %d (update + draw)" % level, "%.2f ms" % InUnit(drawn, "ms"),
               "headless frame, same level", "%.2f ms" % InUnit(headless, "ms"),
               InUnit(drawn, "ms") / InUnit(headless, "ms"))
-        t.Add("desktop frame 1280x720, level %d: drawing" % level, "%.2f ms" % drawn["draw_ms"],
+        t.Add("desktop frame 1280x720, level %d: drawing (%d sample(s) per pixel, as a window here)"
+              % (level, int(drawn.get("samples", 1))), "%.2f ms" % drawn["draw_ms"],
               "its update", "%.2f ms" % drawn["update_ms"], drawn["draw_ms"] / drawn["update_ms"], "draw <= 4 ms")
     else:
         t.Missing("desktop frame 1280x720", drawn["error"] if drawn else "not measured")
-    plain = Find(runs, r"PlainDrawnFrame.*")
-    if drawn and plain and "error" not in drawn and "error" not in plain:
-        t.Add("desktop frame 1280x720: drawing, %d samples per pixel" % int(drawn.get("samples", 1)),
-              "%.2f ms" % drawn["draw_ms"], "the same drawing, 1 sample", "%.2f ms" % plain["draw_ms"],
-              drawn["draw_ms"] / plain["draw_ms"])
+    smooth, plain = Find(runs, r"SmoothDrawnFrame.*"), Find(runs, r"PlainDrawnFrame.*")
+    if smooth and plain and "error" not in smooth and "error" not in plain:
+        t.Add("desktop frame 1280x720: drawing, %d samples per pixel" % int(smooth.get("samples", 1)),
+              "%.2f ms" % smooth["draw_ms"], "the same drawing, 1 sample", "%.2f ms" % plain["draw_ms"],
+              smooth["draw_ms"] / plain["draw_ms"])
 
     # Where an autoplay's CPU goes.
     share_file = os.path.join(folder, "cpu_share.json")

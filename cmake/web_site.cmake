@@ -16,8 +16,17 @@ target_link_options(ropebowl PRIVATE
   -lidbfs.js
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ropebowl_summary
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  # The renderer keeps to WebGL 2 itself and switches on the one extension it uses (the parallel
+  # shader compile) by name: switching on every extension the browser has costs the start a round
+  # trip to the GPU process each, some thirty of them.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   "SHELL:--pre-js ${page_pre}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  # What the page never reads stays out of the package: the scripts that `ropebowl levels` plays
+  # to show that a level cannot be won another way (level-NN.not-NAME.json; the page's autoplay
+  # plays only the solutions, level-NN.json) and the content's guides for its authors.
+  "SHELL:--exclude-file *.not-*.json"
+  "SHELL:--exclude-file *.md"
   "SHELL:--preload-file ${font}@${font}")
 # The content is packed at link time: a changed file links again.
 file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)

@@ -53,10 +53,10 @@ constexpr float kPi = std::numbers::pi_v<float>;
 }  // namespace
 
 Canvas2D::Canvas2D(const std::filesystem::path& fontFile)
-    : font_(fontFile),
-      solid_(font_.SolidUv()),
-      program_(std::make_unique<GlProgram>("canvas", kVertex, kFragment)),
-      solidProgram_(std::make_unique<GlProgram>("canvas shapes", kVertex, kSolidFragment)) {
+    : program_(std::make_unique<GlProgram>("canvas", kVertex, kFragment)),
+      solidProgram_(std::make_unique<GlProgram>("canvas shapes", kVertex, kSolidFragment)),
+      font_(fontFile),
+      solid_(font_.SolidUv()) {
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -81,10 +81,17 @@ Canvas2D::Canvas2D(const std::filesystem::path& fontFile)
   // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes the offset into the bound buffer as a pointer.
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
   glBindVertexArray(0);
+}
+
+void Canvas2D::Prepare() {
+  if (prepared_) return;
+  program_->Check();
+  solidProgram_->Check();
   uScreen_ = program_->Uniform("uScreen");
   uSolidScreen_ = solidProgram_->Uniform("uScreen");
   program_->Use();
   glUniform1i(program_->Uniform("uAtlas"), 0);
+  prepared_ = true;
 }
 
 Canvas2D::~Canvas2D() {
@@ -187,6 +194,7 @@ void Canvas2D::GameText(std::string_view text, Vec2 centre, float height, Color 
 
 void Canvas2D::End() {
   if (vertices_.empty()) return;
+  Prepare();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   if (opaque_) {
@@ -195,7 +203,7 @@ void Canvas2D::End() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   }
-  for (const GlProgram* p : {solidProgram_.get(), program_.get()}) {
+  for (GlProgram* p : {solidProgram_.get(), program_.get()}) {
     p->Use();
     glUniform2f(p == program_.get() ? uScreen_ : uSolidScreen_, size_.x, size_.y);
   }

@@ -18,7 +18,8 @@ enum class TextAnchor { Left, Center, Right };
 
 class Canvas2D {
  public:
-  /// Needs a current GL context. Throws `DesktopError` when the font or the shader fails.
+  /// Needs a current GL context. Throws `DesktopError` when the font fails (a shader that fails
+  /// throws it from the first `End`).
   explicit Canvas2D(const std::filesystem::path& fontFile = DefaultFontFile());
   ~Canvas2D();
   Canvas2D(const Canvas2D&) = delete;
@@ -61,10 +62,14 @@ class Canvas2D {
   };
   void Push(engine::Vec2 p, engine::Vec2 uv, engine::Color c, bool textured);
   void PushSolid(engine::Vec2 p, engine::Color c) { Push(p, solid_, c, false); }
+  /// Checks the programs and reads their uniforms, at the first drawing.
+  void Prepare();
 
+  // The programs come first: they compile while the font's atlas is drawn.
+  std::unique_ptr<GlProgram> program_, solidProgram_;
   FontAtlas font_;
   engine::Vec2 solid_;
-  std::unique_ptr<GlProgram> program_, solidProgram_;
+  bool prepared_ = false;
   unsigned texture_ = 0, vao_ = 0, vbo_ = 0;
   int uScreen_ = -1, uSolidScreen_ = -1;
   engine::Vec2 size_;

@@ -70,25 +70,44 @@ bool SoundAllowed() { return EM_ASM_INT({ return Module["SDL2"] && Module["SDL2"
 bool SoundAllowed() { return true; }
 #endif
 
+// A page makes its GL context at its first frame's drawing, after the game has loaded and stepped
+// that frame: a browser that has only just started takes several tenths of a second to bring up
+// its GPU process, and making a context waits for that, so the game's own start goes first and
+// fills the wait. A desktop window opens at once, so that a missing display or GL is reported
+// before the game loads.
+#ifdef __EMSCRIPTEN__
+constexpr bool kGlAtFirstDrawing = true;
+#else
+constexpr bool kGlAtFirstDrawing = false;
+#endif
+
 }  // namespace
 
 DesktopHost::DesktopHost(const DesktopHostDef& def, std::shared_ptr<app::PlayerAdViewer> viewer)
     : def_(def), viewer_(std::move(viewer)) {
-  GlWindowDef w;
-  w.offscreen = def.offscreen;
-  w.width = def.offscreen ? 64 : def.width;
-  w.height = def.offscreen ? 64 : def.height;
-  window_ = std::make_unique<GlWindow>(w);
-  canvas_ = std::make_unique<Canvas2D>();
-  scene_ = std::make_unique<SceneRenderer>();
-  scene_->SetShowColliders(def.showColliders);
   ui_ = std::make_unique<UiRenderer>();
   ads_ = std::make_unique<AdOverlay>(*viewer_);
   dev_ = std::make_unique<DevOverlay>(def.dataDir);
+  if (!kGlAtFirstDrawing) OpenWindow();
   // A window plays its sounds aloud; a screenshot stays silent.
   if (!def.offscreen) StartSound();
   if (!def.record.empty()) recorder_ = std::make_unique<SessionRecorder>(def.record);
+}
+
+void DesktopHost::OpenWindow() {
+  if (window_) return;
+  GlWindowDef w;
+  w.offscreen = def_.offscreen;
+  w.width = def_.offscreen ? 64 : def_.width;
+  w.height = def_.offscreen ? 64 : def_.height;
+  window_ = std::make_unique<GlWindow>(w);
+  canvas_ = std::make_unique<Canvas2D>();
+  scene_ = std::make_unique<SceneRenderer>();
+  scene_->SetShowColliders(def_.showColliders);
   engine::Log::Info("Desktop front-end on " + window_->Describe());
+#ifdef __EMSCRIPTEN__
+  WatchFocusOnce();
+#endif
 }
 
 void DesktopHost::StartSound() {
@@ -105,7 +124,7 @@ void DesktopHost::StartSound() {
 
 DesktopHost::~DesktopHost() {
 #ifdef __EMSCRIPTEN__
-  if (runtime_) SDL_DelEventWatch(&DesktopHost::WatchFocus, this);
+  if (watchingFocus_) SDL_DelEventWatch(&DesktopHost::WatchFocus, this);
 #endif
   if (audioInstalled_) engine::SetAudioBackend(nullptr);
 }
@@ -127,8 +146,8 @@ void DesktopHost::Attach(engine::Runtime& runtime) {
   lastFrame_ = Clock::now();
   frameStart_ = lastFrame_;
 #ifdef __EMSCRIPTEN__
-  if (!def_.offscreen && !runtime_) SDL_AddEventWatch(&DesktopHost::WatchFocus, this);
   runtime_ = &runtime;
+  WatchFocusOnce();
 #endif
 }
 
@@ -238,6 +257,13 @@ void DesktopHost::FocusChanged(engine::Runtime& runtime, bool focused, int64_t f
 }
 
 #ifdef __EMSCRIPTEN__
+// Once the run is attached and SDL's events are there (the window is open).
+void DesktopHost::WatchFocusOnce() {
+  if (watchingFocus_ || def_.offscreen || !runtime_ || !window_) return;
+  SDL_AddEventWatch(&DesktopHost::WatchFocus, this);
+  watchingFocus_ = true;
+}
+
 // A hidden page gets no frames until it is shown again: its focus changes from the browser's own
 // event, between frames, so that the game hears of it (reminders, the ads' pause) before the page
 // is put to sleep, and not only once it wakes.
@@ -255,14 +281,15 @@ bool DesktopHost::BeginFrame(engine::Runtime& runtime, int64_t frame, double& se
   if (def_.offscreen) return true;  // the fixed frame time, as a headless run
   bool quit = false;
   StartSound();
-  if (def_.fillWindow) {
+  // (Before a page's first drawing there is no window yet, and so no events.)
+  if (window_ && def_.fillWindow) {
     int w = 0, h = 0;
     window_->DrawableSize(w, h);
     const Vec2 drawable{static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h))};
     if (drawable.x != runtime.ScreenSize().x || drawable.y != runtime.ScreenSize().y) runtime.SetScreenSize(drawable);
   }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) HandleEvent(runtime, e, frame, quit);
+  while (window_ && SDL_PollEvent(&e)) HandleEvent(runtime, e, frame, quit);
   if (ads_->Update(runtime.GetTime().UnscaledTimeSinceStart()) && recorder_) recorder_->Ad(frame, "reward");
   if (quit) {
     if (recorder_) {
@@ -330,6 +357,7 @@ void DesktopHost::Finish(engine::Runtime& runtime) {
 }
 
 void DesktopHost::DrawToWindow(engine::Runtime& runtime) {
+  OpenWindow();
   int w = 0, h = 0;
   window_->DrawableSize(w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -59,8 +59,8 @@ struct DesktopHostDef {
 
 class DesktopHost final : public app::FrameHost {
  public:
-  /// Opens the window and makes the renderer (throws `DesktopError`). `viewer` is the ad viewer
-  /// installed for the run's networks.
+  /// Opens the window and makes the renderer (throws `DesktopError`); in a web page both wait
+  /// for the first frame's drawing. `viewer` is the ad viewer installed for the run's networks.
   DesktopHost(const DesktopHostDef& def, std::shared_ptr<app::PlayerAdViewer> viewer);
   ~DesktopHost() override;
 
@@ -81,9 +81,13 @@ class DesktopHost final : public app::FrameHost {
   void PointerEvent(engine::Runtime& runtime, int kind, float windowX, float windowY, int64_t frame);
   /// The window (or the page) gained or lost the game's focus.
   void FocusChanged(engine::Runtime& runtime, bool focused, int64_t frame);
+  /// The window (or the page's canvas context) and the renderers on it, once.
+  void OpenWindow();
 #ifdef __EMSCRIPTEN__
   static int WatchFocus(void* self, SDL_Event* event);
+  void WatchFocusOnce();
   engine::Runtime* runtime_ = nullptr;
+  bool watchingFocus_ = false;
 #endif
   engine::Vec2 GameScreen(engine::Runtime& runtime) const;
   /// Where the game is drawn in a `width` × `height` drawable.

@@ -87,8 +87,10 @@ void GlWindow::Open(const GlWindowDef& def) {
   // WebGL, the page's first drawn frame takes as long with it as without (about 0.8 s either
   // way), and a phone's GPU resolves the samples for next to nothing, so the page smooths too.
   const int wanted = def.offscreen ? 1 : std::max(1, def.samples);
+  [[maybe_unused]] int made = wanted;  // what the first window has (read natively below)
   std::string why = TryOpen(def, wanted);
   if (!why.empty() && wanted > 1) {
+    made = 1;
     // A display without multisampled framebuffers still plays, with stepped edges.
     engine::Log::Warning("No framebuffer of " + std::to_string(wanted) + " samples per pixel here (" + why +
                          "); edges are drawn without smoothing");
@@ -99,6 +101,30 @@ void GlWindow::Open(const GlWindowDef& def) {
     throw DesktopError(why);
   }
   SDL_GL_MakeCurrent(window_, context_);
+#ifndef __EMSCRIPTEN__
+  // Only a made context names its renderer: on a software one the window is made again, plain
+  // (it is still hidden, so nothing flashes on the screen).
+  if (made > 1) {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    if (WindowSamplesFor(renderer) < wanted) {
+      engine::Log::Info("The GL renderer (" + renderer +
+                        ") draws in software: edges are drawn without smoothing, which would cost it "
+                        "about three times the drawing");
+      SDL_GL_DeleteContext(context_);
+      SDL_DestroyWindow(window_);
+      context_ = nullptr;
+      window_ = nullptr;
+      why = TryOpen(def, 1);
+      if (!why.empty()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw DesktopError(why);
+      }
+      SDL_GL_MakeCurrent(window_, context_);
+    }
+  }
+  if (!def.offscreen) SDL_ShowWindow(window_);
+#endif
   SDL_GL_SetSwapInterval(def.vsync && !def.offscreen ? 1 : 0);
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
@@ -115,15 +141,24 @@ void GlWindow::Open(const GlWindowDef& def) {
 #endif
 }
 
+int WindowSamplesFor(std::string_view renderer) {
+  for (const std::string_view software : {"llvmpipe", "softpipe", "SwiftShader", "swrast"}) {
+    if (renderer.find(software) != std::string_view::npos) return 1;
+  }
+  return kEdgeSamples;
+}
+
 std::string GlWindow::TryOpen(const GlWindowDef& def, int samples) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (def.offscreen) {
-    flags |= SDL_WINDOW_HIDDEN;
-  } else if (def.resizable) {
-    flags |= SDL_WINDOW_RESIZABLE;
-  }
+#ifdef __EMSCRIPTEN__
+  if (def.offscreen) flags |= SDL_WINDOW_HIDDEN;
+#else
+  // Made hidden; `Open` shows it once its samples are settled.
+  flags |= SDL_WINDOW_HIDDEN;
+#endif
+  if (!def.offscreen && def.resizable) flags |= SDL_WINDOW_RESIZABLE;
   window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height,
                              flags);
   if (!window_) return SdlFailure("Opening the window");

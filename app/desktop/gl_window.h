@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 struct SDL_Window;
 
@@ -12,8 +13,15 @@ namespace desktop {
 
 /// Samples per pixel where the game smooths its edges by multisampling (the window, the offscreen
 /// image of a screenshot): four is where ropes, rims, rings and rounded buttons stop showing steps
-/// at a phone's small screens, at a cost the software GL here still draws in budget.
+/// at a phone's small screens. A window on a software rasteriser draws without them (below).
 inline constexpr int kEdgeSamples = 4;
+
+/// The samples per pixel a window smooths its edges with on the GL renderer named `renderer`
+/// (GL_RENDERER): `kEdgeSamples` on a graphics chip, which resolves them for next to nothing, and 1
+/// on a software rasteriser (llvmpipe, softpipe, SwiftShader), where four samples cost almost three
+/// times the drawing of one (the heaviest level at 1280 x 720: 6.7 ms against 2.4 ms), past the
+/// 4 ms a frame's drawing has, and a full-screen window would drop below 60 frames a second.
+int WindowSamplesFor(std::string_view renderer);
 
 /// The window or its context could not be made; the message says which step failed and why.
 class DesktopError : public std::runtime_error {
@@ -31,8 +39,9 @@ struct GlWindowDef {
   bool resizable = true;
   /// Wait for the display's refresh in `Present`.
   bool vsync = true;
-  /// Samples per pixel of the window's framebuffer (1: none). A display that offers no
-  /// multisampled framebuffer gets a plain one; `Samples()` says what was made.
+  /// Samples per pixel of the window's framebuffer (1: none), at most what `WindowSamplesFor`
+  /// gives its renderer. A display that offers no multisampled framebuffer gets a plain one;
+  /// `Samples()` says what was made.
   int samples = kEdgeSamples;
 };
 

@@ -114,10 +114,22 @@ Shading ShadingOf(std::string_view shaderName) {
 }
 
 SceneRenderer::SceneRenderer() {
+  // Every way of shading compiles while the meshes are built; `Prepare` checks them.
   for (size_t i = 0; i < programs_.size(); ++i) {
-    ShadedProgram& p = programs_[i];
     const std::string define = "#define SHADING " + std::to_string(i) + "\n";
-    p.program = std::make_unique<GlProgram>("scene", kVertex, define + kFragment);
+    programs_[i].program = std::make_unique<GlProgram>("scene", kVertex, define + kFragment);
+  }
+  box_ = Upload(BuildBox());
+  cylinder_ = Upload(BuildCylinder());
+  quad_ = Upload(BuildQuad());
+  fish_ = Upload(BuildFish());
+  cone_ = Upload(BuildCone());
+}
+
+void SceneRenderer::Prepare() {
+  if (prepared_) return;
+  for (ShadedProgram& p : programs_) p.program->Check();
+  for (ShadedProgram& p : programs_) {
     p.uModel = p.program->Uniform("uModel");
     p.uViewProj = p.program->Uniform("uViewProj");
     p.uNormal = p.program->Uniform("uNormal");
@@ -125,11 +137,7 @@ SceneRenderer::SceneRenderer() {
     p.uParam = p.program->Uniform("uParam");
     p.uEye = p.program->Uniform("uEye");
   }
-  box_ = Upload(BuildBox());
-  cylinder_ = Upload(BuildCylinder());
-  quad_ = Upload(BuildQuad());
-  fish_ = Upload(BuildFish());
-  cone_ = Upload(BuildCone());
+  prepared_ = true;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -236,6 +244,7 @@ void SceneRenderer::Draw(engine::Scene& scene) {
   dynamicUsed_ = 0;
   engine::Camera* camera = engine::Camera::Main(scene);
   if (!camera) return;
+  Prepare();
   view_ = camera->ViewMatrix();
   const Mat4 projection = camera->ProjectionMatrix();
   viewProj_ = projection * view_;

@@ -45,7 +45,7 @@ struct Sprite {
 
 class SceneRenderer {
  public:
-  /// Needs a current GL context. Throws `DesktopError` when a shader fails.
+  /// Needs a current GL context. A shader that fails throws `DesktopError` from the first `Draw`.
   SceneRenderer();
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
@@ -97,6 +97,8 @@ class SceneRenderer {
   void CollectRopes(engine::Scene& scene, engine::Vec3 towardViewer);
   void CollectRenderData(engine::Scene& scene, engine::Vec3 towardViewer);
   void Flush();
+  /// Checks the programs and reads their uniforms, at the first drawing.
+  void Prepare();
 
   struct ShadedProgram {
     std::unique_ptr<GlProgram> program;
@@ -117,6 +119,7 @@ class SceneRenderer {
   std::vector<DrawItem> opaque_, blended_;
   SceneDrawStats stats_;
   bool showColliders_ = false;
+  bool prepared_ = false;
 };
 
 /// Shading of a material's shader name ("Lit", "Unlit", "Glass", "RadialFill", "Liquid"); unknown

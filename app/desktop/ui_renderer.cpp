@@ -209,7 +209,9 @@ void UiRenderer::Draw(engine::Scene& scene, Canvas2D& canvas, Vec2 viewport, Vec
   const float uiScale = engine::UiScale(gameScreen);
   const Frame f{canvas, gameScreen, viewport.x / gameScreen.x, uiScale};
   // Later nodes draw over earlier ones, depth first, as the event system picks them.
-  for (const engine::Node* root : scene.Roots()) DrawNode(f, *root, uiScale);
+  // The roots are walked in place: drawing adds and removes no node, and a copy of their list
+  // would be an allocation every drawn frame.
+  for (size_t i = 0; i < scene.RootCount(); ++i) DrawNode(f, scene.Root(i), uiScale);
 }
 
 }  // namespace desktop

@@ -1,7 +1,8 @@
 // What a frame of the heaviest shipped level costs on this machine's software GL at 1280 x 720:
 // the game's frame (one `StepFrame`), the same frame drawn (scene, sprites, HUD into an offscreen
-// target with the window's samples per pixel, resolved and finished with `glFinish` so that the GL
-// work is counted), the same drawing without multisampling and, beside them, the frame headless.
+// target with the samples per pixel a window has here (none on a software renderer), resolved and
+// finished with `glFinish` so that the GL work is counted), the same drawing with and without
+// multisampling and, beside them, the frame headless.
 // The heaviest level is the one of the shipped levels with the most meshes, ropes and colliders on
 // screen.
 // Budget: the drawing at most 4 ms per frame (counter `draw_ms`), so 60 frames a second hold.
@@ -92,6 +93,9 @@ int HeaviestLevel() {
   return heaviest;
 }
 
+// `Drawn`'s samples per pixel as a window on this machine's GL renderer has them.
+constexpr int kWindowSamples = 0;
+
 // The frame drawn into a target of `samples` per pixel.
 void Drawn(benchmark::State& state, int samples) {
   const int level = HeaviestLevel();
@@ -101,6 +105,10 @@ void Drawn(benchmark::State& state, int samples) {
   def.width = kWidth;
   def.height = kHeight;
   auto host = std::make_unique<desktop::DesktopHost>(def, viewer);
+  if (samples == kWindowSamples) {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    samples = desktop::WindowSamplesFor(renderer ? renderer : "");
+  }
   // The target goes before the host, whose window holds the GL context it lives in.
   auto target = std::make_unique<desktop::OffscreenTarget>(kWidth, kHeight, samples);
   WithLevel(level, [&](engine::Runtime& rt) {
@@ -129,8 +137,10 @@ void Drawn(benchmark::State& state, int samples) {
   host.reset();
 }
 
-void DrawnFrame(benchmark::State& state) { Drawn(state, desktop::kEdgeSamples); }
-// The same without smoothing the edges: what the multisampling costs.
+// With the samples a window has on this machine's renderer (none on a software one).
+void DrawnFrame(benchmark::State& state) { Drawn(state, kWindowSamples); }
+// The same smoothed and plain: what the multisampling costs where a window has it.
+void SmoothDrawnFrame(benchmark::State& state) { Drawn(state, desktop::kEdgeSamples); }
 void PlainDrawnFrame(benchmark::State& state) { Drawn(state, 1); }
 
 void HeadlessFrame(benchmark::State& state) {
@@ -148,5 +158,6 @@ void HeadlessFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(SmoothDrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(PlainDrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(HeadlessFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);

@@ -8,13 +8,17 @@ void MainThreadQueue::Post(std::function<void()> fn) {
 }
 
 size_t MainThreadQueue::Drain() {
-  std::vector<std::function<void()>> batch;
+  std::vector<std::function<void()>> batch = std::move(spare_);
+  spare_.clear();  // a drain run from a callback below starts from an empty list of its own
   {
     std::lock_guard lock(mutex_);
     batch.swap(pending_);
   }
   for (auto& fn : batch) fn();
-  return batch.size();
+  const size_t ran = batch.size();
+  batch.clear();
+  if (batch.capacity() > spare_.capacity()) spare_ = std::move(batch);
+  return ran;
 }
 
 size_t MainThreadQueue::Pending() const {

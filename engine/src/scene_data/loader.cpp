@@ -486,7 +486,7 @@ class Loader final : public LoadContext {
     const fs::path path = TemplatesDir() / (name + ".json");
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(path, ec);
-    const fs::path dir = fs::weakly_canonical(TemplatesDir(), ec);
+    const fs::path& dir = CanonicalTemplatesDir();
     const auto mismatch = std::mismatch(dir.begin(), dir.end(), real.begin(), real.end());
     if (mismatch.first != dir.end()) {
       FailAt({file, at}, "a template name inside the templates folder (" + Q(name) + " leads out of it)");
@@ -504,6 +504,17 @@ class Loader final : public LoadContext {
     }
     *templateFile = t.file;
     return *templates_.emplace(name, std::move(t)).first->second.doc;
+  }
+
+  // The templates folder as the file system resolves it, once per load: every template file is
+  // checked against it (resolving it costs a look-up per part of its path, and in a web page each
+  // is a call out to the page's file system).
+  const fs::path& CanonicalTemplatesDir() {
+    if (!templatesDir_) {
+      std::error_code ec;
+      templatesDir_ = fs::weakly_canonical(TemplatesDir(), ec);
+    }
+    return *templatesDir_;
   }
 
   NodeSpec ExpandInstance(const json& j, const std::string* file, const std::string& pointer, Scope* scope,
@@ -695,6 +706,7 @@ class Loader final : public LoadContext {
   Scope root_;
   std::deque<std::string> files_;
   std::map<std::string, Template> templates_;
+  std::optional<fs::path> templatesDir_;
   std::vector<std::unique_ptr<Scope>> scopes_;
   std::vector<std::function<void()>> deferred_;
 };

@@ -18,6 +18,9 @@ class MainThreadQueue {
  private:
   mutable std::mutex mutex_;
   std::vector<std::function<void()>> pending_;
+  // The storage of the last batch run, handed back to `pending_` at the next drain: the two lists
+  // take turns, so a frame that queues and runs callbacks allocates no list. Main thread only.
+  std::vector<std::function<void()>> spare_;
 };
 
 }  // namespace engine
