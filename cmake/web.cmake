@@ -28,6 +28,13 @@ add_compile_options(-Wno-dollar-in-identifier-extension)
 # WebAssembly has as the tail-call feature (in every current browser).
 add_compile_options(-mtail-call)
 add_link_options(-mtail-call)
+# Link-time optimisation across the game and Bullet (built the same way, scripts/web-deps.sh): the
+# page's warm frame took 8 to 9 % less (0.1125 against 0.1025 ms, the median frame of 8 rounds
+# side by side). Tried and left out, each no faster within 1 %: link-time optimisation of the
+# game's code alone, -O2 instead of -O3, emscripten's small allocator (-sMALLOC=emmalloc);
+# -fno-math-errno is already the web target's default (sqrt compiles to one instruction).
+add_compile_options(-flto)
+add_link_options(-flto)
 # The other C++20 pieces that library lacks (std::bit_cast), in a header seen by every C++ source.
 string(APPEND CMAKE_CXX_FLAGS " -include ${CMAKE_SOURCE_DIR}/engine/backends/web/include/web_library_gaps.h")
 

@@ -317,15 +317,12 @@ void DesktopHost::EndFrame(engine::Runtime& runtime, int64_t) {
     costs.update = costs.frame = Ms(updated - frameStart_);
     dev_->TakePhysics(costs.physics, costs.physicsSteps);
     dev_->AddFrame(costs);
+    lastSkipped_ = tooSoon;
     return;
   }
   lastDrawn_ = updated;
-  OpenWindow();
-  int w = 0, h = 0;
-  window_->DrawableSize(w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  DrawFrame(runtime, w, h);
-  window_->Present();
+  lastSkipped_ = false;
+  DrawToWindow(runtime);
   const auto drawn = Clock::now();
   FrameCosts costs;
   costs.update = Ms(updated - frameStart_);
@@ -349,10 +346,23 @@ void DesktopHost::Finish(engine::Runtime& runtime) {
     recorder_->Save();
     recorder_.reset();
   }
-  if (!def_.offscreen) return;
+  if (!def_.offscreen) {
+    // The last frame, where it came too soon to be drawn: the window shows how the run ended.
+    if (lastSkipped_) DrawToWindow(runtime);
+    return;
+  }
   OffscreenTarget target(def_.width, def_.height);
   DrawFrame(runtime, def_.width, def_.height);
   WritePng(target.Read(), def_.screenshot);
+}
+
+void DesktopHost::DrawToWindow(engine::Runtime& runtime) {
+  OpenWindow();
+  int w = 0, h = 0;
+  window_->DrawableSize(w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  DrawFrame(runtime, w, h);
+  window_->Present();
 }
 
 void DesktopHost::DrawFrame(engine::Runtime& runtime, int width, int height) {

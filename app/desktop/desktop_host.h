@@ -73,6 +73,8 @@ class DesktopHost final : public app::FrameHost {
 
   /// Draws the current state of `runtime` into a `width` × `height` framebuffer (bound).
   void DrawFrame(engine::Runtime& runtime, int width, int height);
+  /// The frame drawn into the window and presented.
+  void DrawToWindow(engine::Runtime& runtime);
 
  private:
   void HandleEvent(engine::Runtime& runtime, const SDL_Event& event, int64_t frame, bool& quit);
@@ -108,6 +110,8 @@ class DesktopHost final : public app::FrameHost {
   Clock::time_point frameStart_;
   /// When the last frame drawn ended (`drawGapMs`); none before the first.
   std::optional<Clock::time_point> lastDrawn_;
+  /// Whether the last frame went undrawn (`drawGapMs`): `Finish` draws it.
+  bool lastSkipped_ = false;
   bool pointerHeld_ = false;
   bool pressOnAd_ = false;
   bool audioInstalled_ = false;

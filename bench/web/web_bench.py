@@ -31,9 +31,8 @@ frame        the mean cost of one frame's game, runtime and physics step (no dra
                level 1 after its first frame
                                the same without that first frame (a clean cut: the frame's own
                                step is known on both sides); still carries the compiling
-             The levels 2-N are what the whole play of N levels adds to a play of level 1 (both
-             runs end at the same frame, the next level's load); in the paced page, which takes
-             N levels' time, level 1 ends at the first look after its win (every 0.1 s).
+             Level 1 ends at the frame that reports it won (the next level's load): natively a
+             play of level 1 alone, which ends there; in the page the step totals of that frame.
 first frame  from navigation to the game's first drawn frame, a fresh browser profile each round
              (nothing cached, no service worker), on 127.0.0.1 in headless Chromium; the median
              (goal: at most 1500 ms).
@@ -53,7 +52,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
@@ -112,44 +110,25 @@ def Headless(binary, levels, paced=False):
 
 def Window(binary, levels):
     window = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", binary, "play", "--width", str(SCREEN[0]),
-              "--height", str(SCREEN[1])]
+              "--height", str(SCREEN[1]), "--screen", "%dx%d" % SCREEN]
     return Play(NativeRun(window, 1), NativeRun(window, levels))
 
 
-def PageRun(site, levels, unpaced):
-    """One `?autoplay=N` in a fresh browser: (step totals at its end, the first frame's step, the
-    step totals at the first look after level 1 was won, or None for an unpaced page)."""
+def Page(site, levels, unpaced):
+    """One `?autoplay=N` in a fresh browser. Level 1 ends at the frame that reported it won, as the
+    native play of level 1 does (the page's levelSteps)."""
     with browser.Browser() as chromium:
         page = chromium.NewPage(*SCREEN)
         page.Go(site.url + "?autoplay=%d%s" % (levels, "&unpaced" if unpaced else ""))
         page.WaitForFirstFrame(120)
-        first = None
-        deadline = time.monotonic() + 600
-        while True:
-            # An unpaced page is only asked once it is done: each look is a pause in its frames.
-            if unpaced:
-                page.WaitFor("window.Module && Module.ropebowlDone", 600, "the page's autoplay")
-            summary = page.Summary() or {}
-            if first is None and summary.get("current_level", 0) >= 1:
-                first = StepTotals(summary)
-            if summary.get("ended") not in (None, "running"):
-                break
-            if time.monotonic() > deadline:
-                raise browser.Failure("the page's autoplay did not end within 600 s")
-            page.Pump(0.1)
+        # Asked only once it is done: each look at an unpaced page is a pause in its frames.
+        page.WaitFor("window.Module && Module.ropebowlDone", 600, "the page's autoplay")
+        summary = page.Summary() or {}
         first_frame = page.Eval("window.ropebowl.firstStepMs")
-    if summary.get("ended") != "autoplay" or summary.get("current_level") != levels:
-        raise browser.Failure("the page's autoplay did not end by autoplay: %s" % summary)
-    return StepTotals(summary), first_frame, None if unpaced else first
-
-
-def Page(site, levels, unpaced):
-    if unpaced:
-        first, first_frame, _ = PageRun(site, 1, True)
-        whole, _, _ = PageRun(site, levels, True)
-        return Play(first, whole, first_frame)
-    whole, first_frame, first = PageRun(site, levels, False)
-    return Play(first, whole, first_frame)
+        level_steps = page.Eval("window.ropebowl.levelSteps")
+    if summary.get("ended") != "autoplay" or summary.get("current_level") != levels or len(level_steps) != levels:
+        raise browser.Failure("the page's autoplay did not end by autoplay: %s (levels %s)" % (summary, level_steps))
+    return Play(tuple(level_steps[0]), StepTotals(summary), first_frame)
 
 
 def FirstFrameMs(site):
@@ -212,6 +191,10 @@ def main():
             for _ in range(args.rounds):
                 for side, run in sides.items():
                     plays[side].append(run(site))
+                # Like against like: every side played the same frames.
+                frames = {side: (p[-1].first[0], p[-1].whole[0]) for side, p in plays.items()}
+                if len(set(frames.values())) != 1:
+                    raise browser.Failure("the sides played different frames (level 1, all): %s" % frames)
                 first_frames.append(FirstFrameMs(site))
     except browser.Failure as e:
         sys.stderr.write("web_bench: %s\n" % e)

@@ -50,7 +50,20 @@ PageRun* thePageRun = nullptr;
 
 void PageFrame(void* arg) {
   auto& page = *static_cast<PageRun*>(arg);
-  if (page.run->Frame()) {
+  const bool more = page.run->Frame();
+  // A frame that ended an autoplay's level (it wrote the level's progress line): the step totals
+  // so far go to the page's `levelSteps`. Read here, between frames, not from inside the write.
+  if (EM_ASM_INT({ return Module.ropebowlLevelEnded ? 1 : 0; }) != 0) {
+    const nlohmann::json summary = page.run->Summary();
+    const double frames = summary.value("frames", 0.0);
+    EM_ASM(
+        {
+          Module.ropebowlLevelEnded = false;
+          if (window.ropebowl) window.ropebowl.levelSteps.push([ $0, $0 * $1 ]);
+        },
+        frames, summary.value("frameMs", 0.0));
+  }
+  if (more) {
     if (!page.drawn) {
       page.drawn = true;
       EM_ASM({
