@@ -125,7 +125,11 @@ void GlWindow::Open(const GlWindowDef& def) {
   }
   if (!def.offscreen) SDL_ShowWindow(window_);
 #endif
+#ifndef __EMSCRIPTEN__
   SDL_GL_SetSwapInterval(def.vsync && !def.offscreen ? 1 : 0);
+#endif
+  // (In a page the browser shows each frame, and the swap interval is the page's main-loop timing:
+  // setting it here, at the first drawing, would put an unpaced page back on the display's pace.)
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLES, &samples);
   samples_ = std::max(1, static_cast<int>(samples));

@@ -109,10 +109,19 @@ def Unpaced(site, args):
             Check(not page.Eval("!!window.Module && !!Module.calledRun"), "%s: the game ran all the same" % query)
 
         page.Go(site.url + "?autoplay=%d&unpaced" % levels)
+        page.WaitForFirstFrame(120)
+        started = time.monotonic()
         summary = WaitForSummary(page, 240)
+        took = time.monotonic() - started
     browser.Log("web summary: " + json.dumps(summary, sort_keys=True))
     Check(summary.get("ended") == "autoplay" and summary.get("current_level") == levels,
           "the unpaced run did not win %d levels and end by autoplay: %s" % (levels, summary))
+    # Not a speed figure: a page on the display's pace cannot play its game time in less than that
+    # time, and one whose frames run back to back plays it many times over however loaded the
+    # machine (a GL context made at the first drawing once put it back on the display's pace).
+    Check(took < summary["seconds"] / 2,
+          "the unpaced run took %.1f s of real time for %.1f s of game time: its frames waited for the display"
+          % (took, summary["seconds"]))
     if args.native:
         CheckSameAsNative(summary, NativeSummary(args.native, levels))
 
